@@ -1,0 +1,414 @@
+#include "ini/CConfigFile.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// Lines are read and reports composed in buffers of this size.
+constexpr std::size_t kLineBuffer = 512;
+
+// The new content is written beside the file under this suffix and then
+// takes the file's place in one step.
+constexpr const char* kSaveSuffix = ".tmp";
+
+bool IsAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char left = static_cast<unsigned char>(a[i]);
+        unsigned char right = static_cast<unsigned char>(b[i]);
+        if (left >= 'A' && left <= 'Z')
+            left = static_cast<unsigned char>(left - 'A' + 'a');
+        if (right >= 'A' && right <= 'Z')
+            right = static_cast<unsigned char>(right - 'A' + 'a');
+        if (left != right)
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithComment(const std::string& text)
+{
+    return !text.empty() && std::strchr(CConfigFile::CommentCharacters, text.front()) != nullptr;
+}
+
+// The C library's decimal conversion, saturating at the limits of int as
+// the device's runtime does.
+int TextToInt(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsAsciiSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        return static_cast<int>(-value);
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+std::string FormatText(const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+}
+
+CConfigFile::CConfigFile()
+{
+    Clear();
+    m_sections.push_back(std::make_unique<ConfigSection>());
+}
+
+CConfigFile::~CConfigFile()
+{
+    if (m_dirty)
+        Save();
+    Clear();
+}
+
+void CConfigFile::Clear()
+{
+    m_dirty = false;
+    m_file_name.clear();
+    m_sections.clear();
+}
+
+bool CConfigFile::Load(const std::string& fileName)
+{
+    FILE* stream = ce_fopen(fileName.c_str(), "r+t");
+    if (!stream) {
+        Report(1, "[CConfigFile::Load] Unable to open file. Does it exist?");
+        return false;
+    }
+
+    std::uint32_t saved_flags = m_flags;
+    m_flags |= CreateMissingSection | CreateMissingKey;
+
+    std::string current_section;
+    std::string pending_comment;
+    bool finished = false;
+    while (!finished) {
+        char buffer[kLineBuffer];
+        std::memset(buffer, 0, sizeof(buffer));
+        std::fgets(buffer, static_cast<int>(sizeof(buffer)), stream);
+        std::string line(buffer);
+        Trim(line);
+        finished = std::feof(stream) || std::ferror(stream);
+
+        if (StartsWithComment(line)) {
+            pending_comment += "\n";
+            pending_comment += line;
+        } else if (!line.empty() && line.front() == '[') {
+            line.erase(0, 1);
+            std::size_t close = line.rfind(']');
+            if (close != std::string::npos)
+                line.erase(close, 1);
+            CreateSection(line, pending_comment);
+            current_section = line;
+            pending_comment.clear();
+        } else if (!line.empty()) {
+            std::string key = SplitKeyValue(line);
+            if (!key.empty() && !line.empty()) {
+                SetValue(key, line, pending_comment, current_section);
+                pending_comment.clear();
+            }
+        }
+    }
+    bool read_failed = std::ferror(stream) != 0;
+
+    // The creation bits go back to what they were; a bit set before stays.
+    m_flags &= ~(~saved_flags & (CreateMissingSection | CreateMissingKey));
+    std::fclose(stream);
+
+    // A read that broke off holds only part of the file. The object keeps
+    // what it read, but does not take the file's name, so that its save
+    // can never replace the whole file by the part.
+    if (!read_failed)
+        SetFileName(fileName);
+    return true;
+}
+
+void CConfigFile::SetFileName(const std::string& fileName)
+{
+    if (!m_file_name.empty() && !EqualsIgnoreAsciiCase(m_file_name, fileName)) {
+        m_dirty = true;
+        Report(2, "[CConfigFile::SetFileName] The filename has changed from <%s> to <%s>.", m_file_name.c_str(), fileName.c_str());
+    }
+    m_file_name = fileName;
+}
+
+bool CConfigFile::CreateSection(const std::string& name, const std::string& comment)
+{
+    if (FindSection(name)) {
+        Report(1, "[CConfigFile::CreateSection] Section <%s> allready exists. Aborting.", name.c_str());
+        return false;
+    }
+    auto section = std::make_unique<ConfigSection>();
+    section->name = name;
+    section->comment = comment;
+    m_sections.push_back(std::move(section));
+    m_dirty = true;
+    return true;
+}
+
+bool CConfigFile::SetValue(const std::string& key, const std::string& value, const std::string& comment, const std::string& section)
+{
+    ConfigKey* existing = FindKey(key, section);
+    ConfigSection* target = FindSection(section);
+    if (!target) {
+        if (!(m_flags & CreateMissingSection))
+            return false;
+        if (!CreateSection(section, std::string()))
+            return false;
+        target = FindSection(section);
+        if (!target)
+            return false;
+    }
+    if (existing) {
+        existing->value = value;
+        existing->comment = comment;
+        m_dirty = true;
+        return true;
+    }
+    if (!(m_flags & CreateMissingKey))
+        return false;
+    auto created = std::make_unique<ConfigKey>();
+    created->name = key;
+    created->value = value;
+    created->comment = comment;
+    target->keys.push_back(std::move(created));
+    m_dirty = true;
+    return true;
+}
+
+ConfigSection* CConfigFile::FindSection(const std::string& name) const
+{
+    for (const auto& section : m_sections) {
+        if (EqualsIgnoreAsciiCase(section->name, name))
+            return section.get();
+    }
+    return nullptr;
+}
+
+ConfigKey* CConfigFile::FindKey(const std::string& key, const std::string& section) const
+{
+    ConfigSection* found = FindSection(section);
+    if (!found)
+        return nullptr;
+    for (const auto& entry : found->keys) {
+        if (EqualsIgnoreAsciiCase(entry->name, key))
+            return entry.get();
+    }
+    return nullptr;
+}
+
+std::string CConfigFile::GetValue(const std::string& key, const std::string& section) const
+{
+    ConfigKey* found = FindKey(key, section);
+    return found ? found->value : std::string();
+}
+
+std::string CConfigFile::GetString(const std::string& key, const std::string& section, const std::string& defaultValue) const
+{
+    std::string value = GetValue(key, section);
+    return value.empty() ? defaultValue : value;
+}
+
+int CConfigFile::GetInt(const std::string& key, const std::string& section, int defaultValue) const
+{
+    std::string value = GetValue(key, section);
+    if (value.empty())
+        return defaultValue;
+    return TextToInt(value);
+}
+
+int CConfigFile::ReadInt(const char* section, const char* key, int defaultValue) const
+{
+    return GetInt(key ? key : "", section ? section : "", defaultValue);
+}
+
+const WCHAR* CConfigFile::ReadWideString(const char* section, const char* key, const char* defaultValue)
+{
+    std::string text = GetString(key ? key : "", section ? section : "", defaultValue ? defaultValue : "");
+    m_wide_result = ce::WideFromAnsi(text);
+    auto is_blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    std::size_t start = 0;
+    while (start < m_wide_result.size() && is_blank(m_wide_result[start]))
+        ++start;
+    std::size_t end = m_wide_result.size();
+    while (end > start && is_blank(m_wide_result[end - 1]))
+        --end;
+    m_wide_result = m_wide_result.substr(start, end - start);
+    return m_wide_result.c_str();
+}
+
+int CConfigFile::SectionCount() const
+{
+    return static_cast<int>(m_sections.size());
+}
+
+int CConfigFile::KeyCount() const
+{
+    std::size_t count = 0;
+    for (const auto& section : m_sections)
+        count += section->keys.size();
+    return static_cast<int>(count);
+}
+
+void CConfigFile::Report(int level, const char* format, ...) const
+{
+    char buffer[kLineBuffer];
+    std::memset(buffer, 0, sizeof(buffer));
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    std::string line = ComposeReport(level, buffer);
+    (void)line;
+}
+
+std::string CConfigFile::ComposeReport(int level, const std::string& message)
+{
+    static const char* const prefixes[] = { "<debug> ", "<info> ", "<warn> ", "<error> ", "<fatal> ", "<critical> " };
+    std::string line;
+    if (level >= 0 && level < static_cast<int>(std::size(prefixes)))
+        line = prefixes[level];
+    line += message;
+    line += "\n";
+    return line;
+}
+
+void CConfigFile::Trim(std::string& text)
+{
+    std::size_t start = text.find_first_not_of(TrimSet);
+    if (start == std::string::npos) {
+        text.clear();
+        return;
+    }
+    std::size_t end = text.find_last_not_of(TrimSet);
+    text = text.substr(start, end - start + 1);
+}
+
+std::string CConfigFile::SplitKeyValue(std::string& line)
+{
+    std::size_t delimiter = line.find_first_of(Delimiters);
+    std::string key;
+    if (delimiter == std::string::npos) {
+        key = line;
+        line.clear();
+    } else {
+        key = line.substr(0, delimiter);
+        line.erase(0, delimiter + 1);
+    }
+    Trim(key);
+    return key;
+}
+
+std::string CConfigFile::CommentText(std::string comment)
+{
+    Trim(comment);
+    if (comment.empty())
+        return comment;
+    if (!StartsWithComment(comment))
+        return "; " + comment;
+    return comment;
+}
+
+void CConfigFile::WriteLine(FILE* stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatText(format, args);
+    va_end(args);
+    // Lines longer than the device's 512-byte buffer are written in full.
+    if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+        text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool CConfigFile::WriteContent(FILE* stream) const
+{
+    for (const auto& section : m_sections) {
+        bool has_comment = !section->comment.empty();
+        if (has_comment)
+            WriteLine(stream, "\n%s", CommentText(section->comment).c_str());
+        if (!section->name.empty())
+            WriteLine(stream, "%s[%s]", has_comment ? "" : "\n", section->name.c_str());
+        for (const auto& key : section->keys) {
+            if (key->name.empty())
+                continue;
+            // The blank lines around a key's comment depend on the stored
+            // comment, not on the trimmed one.
+            const char* around = key->comment.empty() ? "" : "\n";
+            WriteLine(stream, "%s%s%s%s%c%s", around, CommentText(key->comment).c_str(), around, key->name.c_str(), '=',
+                key->value.c_str());
+        }
+    }
+    return std::ferror(stream) == 0;
+}
+
+bool CConfigFile::Save()
+{
+    if (KeyCount() == 0 && m_sections.empty()) {
+        Report(1, "[CConfigFile::Save] Nothing to save.");
+        return false;
+    }
+    if (m_file_name.empty()) {
+        Report(3, "[CConfigFile::Save] No filename has been set.");
+        return false;
+    }
+
+    // The file is never emptied in place: the new content goes to a file
+    // beside it, reaches the storage, and then replaces the old file in one
+    // step. A power loss at any point leaves the old file or the new one.
+    ce::WString target = ce::WideFromAnsi(m_file_name);
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        Report(3, "[CConfigFile::Save] Unable to save file. ");
+        return false;
+    }
+    std::string temporary_name = m_file_name + kSaveSuffix;
+    ce::WString temporary = ce::WideFromAnsi(temporary_name);
+    FILE* stream = ce_fopen(temporary_name.c_str(), "w+tc");
+    if (!stream) {
+        Report(3, "[CConfigFile::Save] Unable to save file. ");
+        return false;
+    }
+    bool written = WriteContent(stream);
+    written = std::fflush(stream) == 0 && written;
+    written = std::fclose(stream) == 0 && written;
+    if (!written || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
+        Report(3, "[CConfigFile::Save] Unable to save file. ");
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}

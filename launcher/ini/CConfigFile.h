@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/Win32.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One key of an INI file: narrow text in the ANSI code page. A comment of
+// several lines is stored with "\n" in front of each line.
+struct ConfigKey {
+    std::string name;
+    std::string value;
+    std::string comment;
+};
+
+struct ConfigSection {
+    std::string name; // empty for the unnamed section before the first header
+    std::string comment;
+    std::vector<std::unique_ptr<ConfigKey>> keys;
+};
+
+// An INI-style text file held in memory: ordered sections of ordered keys,
+// with the comment lines attached to what follows them. Names are looked up
+// without regard to ASCII letter case; the case first used stays. A changed
+// object writes itself back when it is destroyed.
+class CConfigFile {
+public:
+    // Creation policy of SetValue; both are raised only while Load reads.
+    static constexpr std::uint32_t CreateMissingSection = 2;
+    static constexpr std::uint32_t CreateMissingKey = 4;
+
+    static constexpr const char* CommentCharacters = ";#";
+    static constexpr const char* Delimiters = "=:";
+    static constexpr const char* Blanks = " \t\n\r";
+    static constexpr const char* TrimSet = " \t\n\r=:";
+
+    CConfigFile();
+    virtual ~CConfigFile();
+    CConfigFile(const CConfigFile&) = delete;
+    CConfigFile& operator=(const CConfigFile&) = delete;
+
+    void Clear();
+    bool Load(const std::string& fileName);
+    void SetFileName(const std::string& fileName);
+    bool Save();
+
+    bool CreateSection(const std::string& name, const std::string& comment);
+    bool SetValue(const std::string& key, const std::string& value, const std::string& comment, const std::string& section);
+    ConfigSection* FindSection(const std::string& name) const;
+    ConfigKey* FindKey(const std::string& key, const std::string& section) const;
+
+    std::string GetValue(const std::string& key, const std::string& section) const;
+    std::string GetString(const std::string& key, const std::string& section, const std::string& defaultValue) const;
+    int GetInt(const std::string& key, const std::string& section, int defaultValue) const;
+    int ReadInt(const char* section, const char* key, int defaultValue) const;
+    // The text stays valid until the next ReadWideString on this object.
+    const WCHAR* ReadWideString(const char* section, const char* key, const char* defaultValue);
+
+    int SectionCount() const;
+    int KeyCount() const;
+
+    // Reports are composed with their level prefix and then dropped: the
+    // system writes them nowhere.
+    void Report(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    static std::string ComposeReport(int level, const std::string& message);
+
+    static void Trim(std::string& text);
+    // Splits a line at its first delimiter: returns the trimmed key and
+    // leaves the untrimmed value in `line`.
+    static std::string SplitKeyValue(std::string& line);
+    static std::string CommentText(std::string comment);
+    static void WriteLine(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    std::uint32_t flags() const { return m_flags; }
+    void SetFlags(std::uint32_t flags) { m_flags = flags; }
+    bool dirty() const { return m_dirty; }
+    const std::string& fileName() const { return m_file_name; }
+    const std::vector<std::unique_ptr<ConfigSection>>& sections() const { return m_sections; }
+
+private:
+    bool WriteContent(FILE* stream) const;
+
+    std::uint32_t m_flags { 0 };
+    std::vector<std::unique_ptr<ConfigSection>> m_sections;
+    std::string m_file_name;
+    bool m_dirty { false };
+    std::u16string m_wide_result;
+};

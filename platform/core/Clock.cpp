@@ -1,0 +1,134 @@
+#include "platform/core/Clock.h"
+
+#include <cstdlib>
+
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(ce::Clock::Instance().Now());
+}
+
+void Sleep(DWORD milliseconds)
+{
+    ce::Clock& clock = ce::Clock::Instance();
+    clock.SleepUntil(clock.Now() + milliseconds);
+}
+
+namespace ce {
+
+Clock& Clock::Instance()
+{
+    static Clock clock;
+    return clock;
+}
+
+Clock::Clock()
+    : m_host_base(std::chrono::steady_clock::now())
+{
+    if (const char* scale = std::getenv("CE_TIME_SCALE")) {
+        double value = std::strtod(scale, nullptr);
+        if (value > 0)
+            m_scale = value;
+    }
+}
+
+std::uint64_t Clock::NowLocked(std::chrono::steady_clock::time_point host_now) const
+{
+    if (m_manual)
+        return m_device_base;
+    auto elapsed = std::chrono::duration<double, std::milli>(host_now - m_host_base).count();
+    return m_device_base + static_cast<std::uint64_t>(elapsed * m_scale);
+}
+
+std::uint64_t Clock::Now()
+{
+    std::lock_guard lock(m_mutex);
+    return NowLocked(std::chrono::steady_clock::now());
+}
+
+void Clock::SetScale(double scale)
+{
+    std::lock_guard lock(m_mutex);
+    if (scale <= 0)
+        return;
+    auto host_now = std::chrono::steady_clock::now();
+    m_device_base = NowLocked(host_now);
+    m_host_base = host_now;
+    m_scale = scale;
+    m_advanced.notify_all();
+}
+
+double Clock::scale()
+{
+    std::lock_guard lock(m_mutex);
+    return m_scale;
+}
+
+void Clock::SetManual(bool manual)
+{
+    std::lock_guard lock(m_mutex);
+    auto host_now = std::chrono::steady_clock::now();
+    m_device_base = NowLocked(host_now);
+    m_host_base = host_now;
+    m_manual = manual;
+    m_advanced.notify_all();
+}
+
+bool Clock::manual()
+{
+    std::lock_guard lock(m_mutex);
+    return m_manual;
+}
+
+void Clock::Advance(std::uint64_t milliseconds)
+{
+    AdvanceListener listener = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_manual)
+            m_device_base += milliseconds;
+        else
+            m_host_base -= std::chrono::microseconds(static_cast<long long>(milliseconds * 1000 / m_scale));
+        listener = m_listener;
+        m_advanced.notify_all();
+    }
+    if (listener)
+        listener();
+}
+
+void Clock::SleepUntil(std::uint64_t deadline)
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        auto host_now = std::chrono::steady_clock::now();
+        std::uint64_t now = NowLocked(host_now);
+        if (now >= deadline)
+            return;
+        if (m_manual) {
+            m_advanced.wait(lock);
+        } else {
+            auto wait = std::chrono::duration<double, std::milli>((deadline - now) / m_scale);
+            m_advanced.wait_for(lock, std::chrono::duration_cast<std::chrono::microseconds>(wait) + std::chrono::microseconds(1));
+        }
+    }
+}
+
+std::chrono::steady_clock::time_point Clock::HostDeadline(std::uint64_t deadline)
+{
+    std::lock_guard lock(m_mutex);
+    auto host_now = std::chrono::steady_clock::now();
+    if (m_manual)
+        return host_now + std::chrono::hours(24 * 365);
+    std::uint64_t now = NowLocked(host_now);
+    if (deadline <= now)
+        return host_now;
+    return host_now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double, std::milli>((deadline - now) / m_scale));
+}
+
+void Clock::SetAdvanceListener(AdvanceListener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_listener = listener;
+}
+
+}
