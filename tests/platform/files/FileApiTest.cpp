@@ -1,1 +1,289 @@
+#include "platform/files/FileApi.h"
+#include "platform/files/FileFaults.h"
+#include "support/TempDevice.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+using testing_support::TempDevice;
+
+// Writes a whole file through the file API.
+bool PutFile(LPCWSTR path, const std::string& bytes, DWORD disposition = CREATE_ALWAYS)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+std::string GetFile(LPCWSTR path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    bytes.resize(read);
+    return bytes;
+}
+
+class FileApi : public ::testing::Test {
+protected:
+    TempDevice m_device;
+};
+
+TEST_F(FileApi, MissingFileAndMissingFolderGiveDifferentCodes)
+{
+    m_device.WriteFile("ResidentFlash/a.dat", "a");
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        DWORD error;
+    };
+    const Case cases[] = {
+        { "attributes of a missing file", [] { return GetFileAttributesW(u"\\ResidentFlash\\none.dat") != INVALID_FILE_ATTRIBUTES; },
+            ERROR_FILE_NOT_FOUND },
+        { "attributes below a missing folder", [] { return GetFileAttributesW(u"\\NoFolder\\none.dat") != INVALID_FILE_ATTRIBUTES; },
+            ERROR_PATH_NOT_FOUND },
+        { "open a missing file",
+            [] { return CreateFileW(u"\\ResidentFlash\\none.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE; },
+            ERROR_FILE_NOT_FOUND },
+        { "create below a missing folder", [] { return PutFile(u"\\NoFolder\\new.dat", "x"); }, ERROR_PATH_NOT_FOUND },
+        { "delete a missing file", [] { return DeleteFileW(u"\\ResidentFlash\\none.dat") != FALSE; }, ERROR_FILE_NOT_FOUND },
+        { "delete below a missing folder", [] { return DeleteFileW(u"\\NoFolder\\none.dat") != FALSE; }, ERROR_PATH_NOT_FOUND },
+        { "folder below a missing folder", [] { return CreateDirectoryW(u"\\NoFolder\\Sub", nullptr) != FALSE; }, ERROR_PATH_NOT_FOUND },
+        { "folder that exists", [] { return CreateDirectoryW(u"\\ResidentFlash", nullptr) != FALSE; }, ERROR_ALREADY_EXISTS },
+        { "remove a missing folder", [] { return RemoveDirectoryW(u"\\ResidentFlash\\Gone") != FALSE; }, ERROR_FILE_NOT_FOUND },
+        { "copy a missing file", [] { return CopyFileW(u"\\ResidentFlash\\none", u"\\ResidentFlash\\b", FALSE) != FALSE; },
+            ERROR_FILE_NOT_FOUND },
+        { "copy into a missing folder", [] { return CopyFileW(u"\\ResidentFlash\\a.dat", u"\\NoFolder\\b", FALSE) != FALSE; },
+            ERROR_PATH_NOT_FOUND },
+        { "copy a folder", [] { return CopyFileW(u"\\ResidentFlash", u"\\b", FALSE) != FALSE; }, ERROR_ACCESS_DENIED },
+        { "a path longer than MAX_PATH", [] { return PutFile((u"\\" + ce::WString(300, u'a')).c_str(), "x"); },
+            ERROR_FILENAME_EXCED_RANGE },
+        { "a name with a forbidden character", [] { return PutFile(u"\\a|b", "x"); }, ERROR_INVALID_NAME },
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+}
+
+TEST_F(FileApi, CreationDispositionsReportWhatExisted)
+{
+    ASSERT_TRUE(PutFile(u"\\a.txt", "one"));
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+    EXPECT_FALSE(PutFile(u"\\a.txt", "two", CREATE_NEW));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+
+    HANDLE file = CreateFileW(u"\\a.txt", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CloseHandle(file);
+    EXPECT_EQ(GetFile(u"\\a.txt"), "one");
+
+    ASSERT_TRUE(PutFile(u"\\a.txt", "three", CREATE_ALWAYS));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(GetFile(u"\\a.txt"), "three");
+}
+
+TEST_F(FileApi, MoveNeverReplacesAnExistingFile)
+{
+    m_device.WriteFile("Flash/a.dat", "old");
+    m_device.WriteFile("Flash/a.dat.new", "new");
+
+    EXPECT_FALSE(MoveFileW(u"\\Flash\\a.dat.new", u"\\Flash\\a.dat"));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(m_device.ReadFile("Flash/a.dat"), "old");
+    EXPECT_EQ(m_device.ReadFile("Flash/a.dat.new"), "new");
+
+    ASSERT_TRUE(MoveFileW(u"\\Flash\\a.dat", u"\\Flash\\a.dat.old"));
+    ASSERT_TRUE(MoveFileW(u"\\Flash\\a.dat.new", u"\\Flash\\a.dat"));
+    EXPECT_EQ(m_device.ReadFile("Flash/a.dat"), "new");
+    EXPECT_EQ(m_device.ReadFile("Flash/a.dat.old"), "old");
+}
+
+TEST_F(FileApi, MoveWithReplaceSwapsInOneStepButNotOverReadOnly)
+{
+    m_device.WriteFile("a.ini", "old");
+    m_device.WriteFile("a.ini.tmp", "new");
+    ASSERT_TRUE(MoveFileExW(u"\\a.ini.tmp", u"\\a.ini", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(m_device.ReadFile("a.ini"), "new");
+    EXPECT_FALSE(m_device.Exists("a.ini.tmp"));
+
+    m_device.WriteFile("b.ini.tmp", "newer");
+    m_device.WriteFile("b.ini", "kept");
+    m_device.SetReadOnly("b.ini", true);
+    EXPECT_FALSE(MoveFileExW(u"\\b.ini.tmp", u"\\b.ini", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(m_device.ReadFile("b.ini"), "kept");
+}
+
+TEST_F(FileApi, ReadOnlyFilesRefuseChangesEvenToRoot)
+{
+    m_device.WriteFile("ro.txt", "keep");
+    m_device.SetReadOnly("ro.txt", true);
+    m_device.WriteFile("src.txt", "other");
+
+    EXPECT_EQ(GetFileAttributesW(u"\\ro.txt") & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(CreateFileW(u"\\ro.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(PutFile(u"\\ro.txt", "x", CREATE_ALWAYS));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFileW(u"\\ro.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(CopyFileW(u"\\src.txt", u"\\ro.txt", FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(m_device.ReadFile("ro.txt"), "keep");
+
+    // Reading is fine, and clearing the attribute allows the change.
+    EXPECT_EQ(GetFile(u"\\ro.txt"), "keep");
+    ASSERT_TRUE(SetFileAttributesW(u"\\ro.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(DeleteFileW(u"\\ro.txt"));
+}
+
+TEST_F(FileApi, NamesAreFoundWithoutRegardToCaseAndKeepTheirCase)
+{
+    m_device.WriteFile("ResidentFlash/VXRoad/Map.dat", "map");
+
+    EXPECT_EQ(GetFile(u"\\Residentflash\\vxroad\\MAP.DAT"), "map");
+    EXPECT_EQ(GetFile(u"RESIDENTFLASH/VXRoad/map.dat"), "map") << "no leading backslash, slashes as separators";
+
+    ASSERT_TRUE(PutFile(u"\\residentflash\\VXROAD\\New.Txt", "n"));
+    EXPECT_TRUE(m_device.Exists("ResidentFlash/VXRoad/New.Txt")) << "created in the existing folders, in the given case";
+
+    ASSERT_TRUE(PutFile(u"\\ResidentFlash\\VXRoad\\NEW.TXT", "m"));
+    EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/New.Txt"), "m") << "the existing file is replaced, not doubled";
+    EXPECT_FALSE(m_device.Exists("ResidentFlash/VXRoad/NEW.TXT"));
+
+    ASSERT_TRUE(MoveFileW(u"\\ResidentFlash\\VXRoad\\new.txt", u"\\ResidentFlash\\VXRoad\\NEW.txt"));
+    EXPECT_TRUE(m_device.Exists("ResidentFlash/VXRoad/NEW.txt")) << "a rename may change only the case";
+}
+
+TEST_F(FileApi, HostChangesAreSeenRightAfterALookup)
+{
+    m_device.MakeFolder("Data");
+    EXPECT_EQ(GetFileAttributesW(u"\\Data\\FILE.DAT"), INVALID_FILE_ATTRIBUTES);
+    m_device.WriteFile("Data/file.dat", "x");
+    EXPECT_NE(GetFileAttributesW(u"\\Data\\FILE.DAT"), INVALID_FILE_ATTRIBUTES);
+    std::filesystem::remove(m_device.Host("Data/file.dat"));
+    EXPECT_EQ(GetFileAttributesW(u"\\Data\\FILE.DAT"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FileApi, PathsStayBelowTheDeviceRoot)
+{
+    ASSERT_TRUE(PutFile(u"\\..\\..\\escape.txt", "x"));
+    EXPECT_TRUE(m_device.Exists("escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_device.root().parent_path() / "escape.txt"));
+
+    // The host state folder is not part of the CE name space.
+    m_device.WriteFile(".device/registry", "secret");
+    EXPECT_EQ(GetFileAttributesW(u"\\.device\\registry"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(PutFile(u"\\.device\\x", "x"));
+    EXPECT_FALSE(CreateDirectoryW(u"\\.Device", nullptr));
+}
+
+TEST_F(FileApi, CopyKeepsTheLastWriteTimeAndHonoursFailIfExists)
+{
+    m_device.WriteFile("src.dat", std::string(3 * 1024 * 1024 + 17, 'q'));
+    timespec old_time[2] { { 1'500'000'000, 0 }, { 1'500'000'000, 500'000'000 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, m_device.Host("src.dat").c_str(), old_time, 0), 0);
+
+    ASSERT_TRUE(CopyFileW(u"\\src.dat", u"\\dst.dat", TRUE));
+    EXPECT_EQ(m_device.ReadFile("dst.dat"), m_device.ReadFile("src.dat"));
+
+    WIN32_FIND_DATAW source {};
+    WIN32_FIND_DATAW copy {};
+    FindClose(FindFirstFileW(u"\\src.dat", &source));
+    FindClose(FindFirstFileW(u"\\dst.dat", &copy));
+    EXPECT_EQ(ce::FileTimeValue(copy.ftLastWriteTime), ce::FileTimeValue(source.ftLastWriteTime));
+    EXPECT_EQ(copy.nFileSizeLow, source.nFileSizeLow);
+
+    EXPECT_FALSE(CopyFileW(u"\\src.dat", u"\\dst.dat", TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+
+    m_device.WriteFile("small.dat", "small");
+    ASSERT_TRUE(CopyFileW(u"\\small.dat", u"\\dst.dat", FALSE));
+    EXPECT_EQ(m_device.ReadFile("dst.dat"), "small");
+}
+
+TEST_F(FileApi, CopyOfAReadOnlyFileIsReadOnlyToo)
+{
+    m_device.WriteFile("ro.dat", "r");
+    m_device.SetReadOnly("ro.dat", true);
+    ASSERT_TRUE(CopyFileW(u"\\ro.dat", u"\\copy.dat", FALSE));
+    EXPECT_EQ(GetFileAttributesW(u"\\copy.dat") & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(FileApi, FoldersMustBeEmptyToGoAndFilesAreNotFolders)
+{
+    m_device.WriteFile("Full/a.dat", "a");
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Full"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectoryW(u"\\Full\\a.dat"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_FALSE(DeleteFileW(u"\\Full"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetFileAttributesW(u"\\Full"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(u"\\"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(FileApi, HandlesReadWriteSeekAndClose)
+{
+    HANDLE file = CreateFileW(u"\\h.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &done, nullptr));
+    EXPECT_EQ(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u);
+    char buffer[8] {};
+    ASSERT_TRUE(ReadFile(file, buffer, 8, &done, nullptr));
+    EXPECT_EQ(done, 6u);
+    EXPECT_EQ(std::string(buffer, done), "456789");
+    ASSERT_TRUE(ReadFile(file, buffer, 8, &done, nullptr));
+    EXPECT_EQ(done, 0u) << "end of file is a successful read of nothing";
+    EXPECT_EQ(SetFilePointer(file, 3, nullptr, FILE_BEGIN), 3u);
+    ASSERT_TRUE(SetEndOfFile(file));
+    EXPECT_EQ(GetFileSize(file, nullptr), 3u);
+    EXPECT_TRUE(CloseHandle(file));
+
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(ReadFile(file, buffer, 1, &done, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FileApi, AFailedOperationHasNoEffectAndTheNextOneWorks)
+{
+    m_device.WriteFile("a.dat", "content");
+    ce::FileFaults::FailOperation(1);
+    EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\b.dat", FALSE));
+    EXPECT_FALSE(m_device.Exists("b.dat"));
+    EXPECT_TRUE(CopyFileW(u"\\a.dat", u"\\b.dat", FALSE));
+    EXPECT_EQ(m_device.ReadFile("b.dat"), "content");
+}
+
+TEST_F(FileApi, PowerLossCutsTheCurrentCopyAndStopsEverythingAfter)
+{
+    m_device.WriteFile("a.dat", "0123456789");
+    ce::FileFaults::PowerLossAt(2);
+    EXPECT_TRUE(CreateDirectoryW(u"\\Dir", nullptr));
+    EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\Dir\\b.dat", FALSE));
+    EXPECT_EQ(m_device.ReadFile("Dir/b.dat"), "01234") << "half of the data reached the copy";
+    EXPECT_FALSE(DeleteFileW(u"\\a.dat"));
+    EXPECT_TRUE(m_device.Exists("a.dat"));
+    EXPECT_TRUE(ce::FileFaults::PowerLost());
+}
+
+}
