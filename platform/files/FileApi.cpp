@@ -4,7 +4,9 @@
 #include "platform/files/FileFaults.h"
 #include "platform/files/HostFile.h"
 #include "platform/files/PathResolver.h"
+#include "platform/files/StagingFile.h"
 #include "platform/files/StreamDrivers.h"
+#include "platform/files/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -310,57 +312,61 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     if (outcome == FileFaults::Outcome::Fail)
         return FailWith(ERROR_WRITE_FAULT);
 
-    int from = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
+    ce::UniqueFd from(::open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from)
         return FailWithErrno(errno);
     struct stat info {};
-    if (::fstat(from, &info) != 0) {
+    if (::fstat(from.get(), &info) != 0)
+        return FailWithErrno(errno);
+
+    // The data goes to a staging file first and takes the destination's
+    // name only when complete, so that an interrupted copy never leaves a
+    // half-written file under the destination's name.
+    ce::StagingFile staged(target.parent_host);
+    ce::UniqueFd to(staged.active() ? staged.Open() : ::open(target.host.c_str(),
+                                                      O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL), kFileMode));
+    if (!to) {
         int error = errno;
-        ::close(from);
-        return FailWithErrno(error);
+        return error == EEXIST ? FailWith(ERROR_FILE_EXISTS) : FailWithErrno(error);
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL);
-    int to = ::open(target.host.c_str(), flags, kFileMode);
-    if (to < 0) {
-        int error = errno;
-        ::close(from);
-        if (error == EEXIST)
-            return FailWith(ERROR_FILE_EXISTS);
-        return FailWithErrno(error);
-    }
-    if (!target.exists)
-        ce::DirectoryCache::Instance().Added(target.parent_host, target.leaf);
 
     unsigned long long size = static_cast<unsigned long long>(info.st_size);
     if (outcome == FileFaults::Outcome::CutShort) {
         // The power went while the copy was under way: part of the data
-        // reached the new file.
-        CopyBytes(from, to, size / 2);
-        ::close(from);
-        ::close(to);
+        // was written, and never reached the destination's name.
+        CopyBytes(from.get(), to.get(), size / 2);
+        if (!staged.active())
+            ce::DirectoryCache::Instance().Added(target.parent_host, target.leaf);
         return FailWith(ERROR_WRITE_FAULT);
     }
 
-    bool copied = CopyBytes(from, to, size);
+    bool copied = CopyBytes(from.get(), to.get(), size);
     int error = errno;
-    ::close(from);
     if (copied) {
         // The copy keeps the last-write time and the attributes.
         timespec times[2] { info.st_atim, info.st_mtim };
-        ::futimens(to, times);
+        ::futimens(to.get(), times);
         if (ce::IsReadOnly(info))
-            ::fchmod(to, 0444);
+            ::fchmod(to.get(), 0444);
     }
-    if (::close(to) != 0 && copied) {
+    if (!to.Close() && copied) {
+        copied = false;
+        error = errno;
+    }
+    if (copied && staged.active() && !staged.MoveTo(target.host, failIfExists != FALSE)) {
         copied = false;
         error = errno;
     }
     if (!copied) {
         // A failed copy leaves no partial file behind.
-        ::unlink(target.host.c_str());
-        ce::DirectoryCache::Instance().Removed(target.parent_host, target.leaf);
-        return FailWithErrno(error);
+        if (staged.active())
+            staged.Discard();
+        else
+            ::unlink(target.host.c_str());
+        return error == EEXIST ? FailWith(ERROR_FILE_EXISTS) : FailWithErrno(error);
     }
+    if (!target.exists)
+        ce::DirectoryCache::Instance().Added(target.parent_host, target.leaf);
     return TRUE;
 }
 

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -274,16 +276,30 @@ TEST_F(FileApi, AFailedOperationHasNoEffectAndTheNextOneWorks)
     EXPECT_EQ(m_device.ReadFile("b.dat"), "content");
 }
 
-TEST_F(FileApi, PowerLossCutsTheCurrentCopyAndStopsEverythingAfter)
+TEST_F(FileApi, PowerLossDuringACopyLeavesTheDestinationAsItWas)
 {
     m_device.WriteFile("a.dat", "0123456789");
+    m_device.WriteFile("Dir/old.dat", "old");
     ce::FileFaults::PowerLossAt(2);
-    EXPECT_TRUE(CreateDirectoryW(u"\\Dir", nullptr));
-    EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\Dir\\b.dat", FALSE));
-    EXPECT_EQ(m_device.ReadFile("Dir/b.dat"), "01234") << "half of the data reached the copy";
-    EXPECT_FALSE(DeleteFileW(u"\\a.dat"));
+    EXPECT_TRUE(CopyFileW(u"\\a.dat", u"\\Dir\\new.dat", FALSE));
+    EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\Dir\\old.dat", FALSE));
+    EXPECT_EQ(m_device.ReadFile("Dir/old.dat"), "old") << "a cut copy never shows under the destination's name";
+    EXPECT_FALSE(CopyFileW(u"\\a.dat", u"\\Dir\\other.dat", FALSE));
+    EXPECT_FALSE(m_device.Exists("Dir/other.dat"));
+    EXPECT_FALSE(DeleteFileW(u"\\a.dat")) << "nothing works after the power went";
     EXPECT_TRUE(m_device.Exists("a.dat"));
     EXPECT_TRUE(ce::FileFaults::PowerLost());
+
+    ce::FileFaults::Reset();
+    WIN32_FIND_DATAW data {};
+    HANDLE search = FindFirstFileW(u"\\Dir\\*.*", &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<ce::WString> names { data.cFileName };
+    while (FindNextFileW(search, &data))
+        names.emplace_back(data.cFileName);
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<ce::WString> { u"new.dat", u"old.dat" })) << "no staging file in sight";
 }
 
 }

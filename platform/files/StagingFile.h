@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace ce {
+
+// A file written out of sight, in the host state folder, and moved under
+// its real name in one step when complete. Only possible when the state
+// folder lies on the same host file system as the destination; otherwise
+// the staging file is not active and callers write in place.
+class StagingFile {
+public:
+    explicit StagingFile(const std::string& destination_folder);
+    ~StagingFile();
+    StagingFile(const StagingFile&) = delete;
+    StagingFile& operator=(const StagingFile&) = delete;
+
+    bool active() const { return m_active; }
+
+    // A new, empty staging file open for writing; -1 on failure.
+    int Open();
+
+    // Gives the staging file its real name; `no_replace` fails (EEXIST)
+    // when the destination exists meanwhile.
+    bool MoveTo(const std::string& destination, bool no_replace);
+
+    void Discard();
+
+private:
+    bool m_active { false };
+    std::string m_path;
+};
+
+}
