@@ -64,7 +64,7 @@ bool CePath::Parse(WStringView path, bool allow_wildcards)
         }
         m_components.emplace_back(part);
     }
-    std::size_t length = 1;
+    std::size_t length = m_components.empty() ? 1 : 0;
     for (const WString& component : m_components)
         length += component.size() + 1;
     if (length > MAX_PATH - 1) {

@@ -1,0 +1,239 @@
+#include "datacache/BackupPass.h"
+
+#include "datacache/FolderSearch.h"
+#include "datacache/NavigationPaths.h"
+#include "datacache/SafeCopy.h"
+
+namespace {
+
+struct SpecialFile {
+    const char16_t* relative;
+    const char16_t* memory;
+    const char16_t* flash;
+};
+
+const SpecialFile kLockFile { u"VXRoad\\User\\IsLock.tmp", u"\\kaTrip\\VXRoad\\User\\IsLock.tmp",
+    u"\\ResidentFlash\\VXRoad\\User\\IsLock.tmp" };
+
+// Full map, partial map and partial index, in the order they are handled.
+const SpecialFile kSdiFiles[] = {
+    { u"VXRoad\\Map\\SDI\\SdiFull.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\SdiFull.dat", u"\\ResidentFlash\\VXRoad\\Map\\SDI\\SdiFull.dat" },
+    { u"VXRoad\\Map\\SDI\\TSdiPart.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\TSdiPart.dat",
+        u"\\ResidentFlash\\VXRoad\\Map\\SDI\\TSdiPart.dat" },
+    { u"VXRoad\\Map\\SDI\\TSdiPartIdx.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\TSdiPartIdx.dat",
+        u"\\ResidentFlash\\VXRoad\\Map\\SDI\\TSdiPartIdx.dat" },
+};
+
+const char16_t* const kFlashFolders[] = {
+    u"\\ResidentFlash\\VXRoad",
+    u"\\ResidentFlash\\VXRoad\\Config",
+    u"\\ResidentFlash\\VXRoad\\Img",
+    u"\\ResidentFlash\\VXRoad\\Map",
+    u"\\ResidentFlash\\VXRoad\\Map\\SDI",
+    u"\\ResidentFlash\\VXRoad\\Route",
+    u"\\ResidentFlash\\VXRoad\\User",
+    u"\\ResidentFlash\\VXRoad\\User\\Capture",
+};
+
+bool Contains(ce::WStringView text, ce::WStringView part)
+{
+    return text.find(part) != ce::WStringView::npos;
+}
+
+// The log line of the filter that keeps a file out of flash, or null.
+const char16_t* FilterLine(ce::WStringView relative)
+{
+    if (Contains(relative, u"\\Map\\SDI\\SdiFull") && Contains(relative, u".dat"))
+        return u"  --> [%s] is Filtered 'SdiFull*.dat'";
+    if (Contains(relative, u"RcvOpi.dat"))
+        return u"  --> [%s] is Filtered 'RcvOpi.dat'";
+    if (Contains(relative, u"pos.dat"))
+        return u"  --> [%s] is Filtered 'pos.dat'";
+    return nullptr;
+}
+
+// Files the pass deals with before its walk; the walk never sees them,
+// which does not mean that the navigation program deleted them.
+bool IsHandledBeforeWalk(ce::WStringView relative)
+{
+    if (ce::EqualsIgnoreCase(relative, kLockFile.relative))
+        return true;
+    for (const SpecialFile& file : kSdiFiles) {
+        if (ce::EqualsIgnoreCase(relative, file.relative))
+            return true;
+    }
+    return false;
+}
+
+void LogTooLong(ce::WStringView root, ce::WStringView relative)
+{
+    NKDbgPrintfW(u"\r\nSkip [%s\\%s] - the path is too long", root, relative);
+}
+
+void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN32_FIND_DATAW& entry, LPCWSTR flash_root)
+{
+    SYSTEMTIME creation = ToSystemTime(entry.ftCreationTime);
+    SYSTEMTIME last_write = ToSystemTime(entry.ftLastWriteTime);
+    DWORD size = entry.nFileSizeLow;
+
+    if (const char16_t* line = FilterLine(relative)) {
+        NKDbgPrintfW(line, relative);
+        return;
+    }
+
+    FileRecord* record = inventory.FindByName(relative);
+    if (record) {
+        inventory.CountChecked();
+        FileRecord before = *record;
+        if (!record->CompareAndUpdate(size, &creation, &last_write)) {
+            NKDbgPrintfW(u"\r\n --> Skip - [%s\\%s]", navigation::kMemoryDisk, record->name());
+            return;
+        }
+        auto source = JoinPath(navigation::kMemoryDisk, record->name(), kBackupPathCapacity);
+        auto destination = JoinPath(flash_root, relative, kBackupPathCapacity);
+        bool copied = false;
+        if (!source || !destination) {
+            LogTooLong(flash_root, relative);
+        } else {
+            NKDbgPrintfW(u"\r\n ==> Being Copy (Updated) [%s] to [%s]", *source, *destination);
+            copied = SafeCopyFile(source->c_str(), destination->c_str());
+        }
+        if (copied) {
+            inventory.CountSuccess();
+        } else {
+            inventory.CountFailure();
+            // Flash still holds the former content: the record keeps the
+            // former values, so that the next pass tries again.
+            *record = before;
+        }
+        return;
+    }
+
+    auto source = JoinPath(navigation::kMemoryDisk, relative, kBackupPathCapacity);
+    auto destination = JoinPath(flash_root, relative, kBackupPathCapacity);
+    if (!source || !destination) {
+        LogTooLong(flash_root, relative);
+        inventory.CountFailure();
+        return;
+    }
+    NKDbgPrintfW(u"\r\n ==> Being Copy (NewFile) [%s] to [%s]", *source, *destination);
+    if (!SafeCopyFile(source->c_str(), destination->c_str())) {
+        inventory.CountFailure();
+        return;
+    }
+    inventory.CountSuccess();
+    // From now on the file is known: later passes skip it while it stays
+    // unchanged and delete its flash copy when it disappears.
+    if (FileRecord* added = inventory.AddRecord(relative, size, creation, last_write))
+        added->SetSeen(1);
+}
+
+bool Walk(FileInventory& inventory, const ce::WString& folder, LPCWSTR flash_root)
+{
+    FolderSearch search(folder);
+    if (!search.found())
+        return false;
+    do {
+        if (search.IsSkippedFolder())
+            continue;
+        if (search.IsFolder()) {
+            if (auto child = JoinPath(folder, search.name(), kTreePathCapacity))
+                Walk(inventory, *child, flash_root);
+            else
+                LogTooLong(folder, search.name());
+            continue;
+        }
+        if (auto relative = RelativeName(folder, search.name()))
+            BackUpFile(inventory, *relative, search.entry(), flash_root);
+    } while (search.Next());
+    return true;
+}
+
+void GatherForTheLog(const char16_t* banner, LPCWSTR folder)
+{
+    FileInventory diagnostic;
+    NKDbgPrintfW(banner);
+    GatherFileInfo(diagnostic, folder);
+}
+
+void LogBothSides()
+{
+    GatherForTheLog(u"\r\n\r\n Ready to GatherFileInfo at Plus(MemoryDisk) ---------- ********** ---------- ********** ---------- **********",
+        navigation::kMemoryDisk);
+    GatherForTheLog(
+        u"\r\n\r\n Ready to GatherFileInfo at Minus(ResidentFlash) ********** =========== ********** =========== ********** ===========",
+        navigation::kFlashDataBackup);
+}
+
+}
+
+void DoBackup(FileInventory& inventory)
+{
+    inventory.ResetCounters();
+
+    DeleteIfPresent(kLockFile.memory);
+    DeleteIfPresent(kLockFile.flash);
+
+    if (FileExists(kSdiFiles[0].memory)) {
+        bool copied[std::size(kSdiFiles)] {};
+        for (std::size_t i = 0; i < std::size(kSdiFiles); ++i)
+            copied[i] = CopyIfPresent(kSdiFiles[i].memory, kSdiFiles[i].flash, false);
+        // A map file leaves the memory disk only once flash has it.
+        for (std::size_t i = 0; i < std::size(kSdiFiles); ++i) {
+            if (copied[i])
+                DeleteIfPresent(kSdiFiles[i].memory);
+        }
+    } else {
+        for (const SpecialFile& file : kSdiFiles)
+            DeleteIfPresent(file.memory);
+        for (const SpecialFile& file : kSdiFiles)
+            DeleteIfPresent(file.flash);
+    }
+
+    inventory.ClearMarks();
+    for (const char16_t* folder : kFlashFolders)
+        CreateDirectoryW(folder, nullptr);
+
+    // A memory disk that cannot be searched at all says nothing about what
+    // the navigation program deleted: flash is left alone.
+    if (BackupWalk(inventory, navigation::kMemoryDisk, navigation::kFlashRoot))
+        DeleteDisappeared(inventory);
+    else
+        NKDbgPrintfW(u"\r\n -=**>> Nothing deleted: the memory disk cannot be searched");
+}
+
+bool BackupWalk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flashRoot)
+{
+    return folder && flashRoot && Walk(inventory, folder, flashRoot);
+}
+
+void DeleteDisappeared(FileInventory& inventory)
+{
+    for (const auto& record : inventory.records()) {
+        if (record->seen() != 0)
+            continue;
+        // Filtered files and the files handled before the walk are not
+        // looked up by it; they have not disappeared.
+        if (FilterLine(record->name()) || IsHandledBeforeWalk(record->name()))
+            continue;
+        NKDbgPrintfW(u"\r\n -=**>> Delete a file 'disappeared from MemoryDisk' [%s]", record->name());
+        auto memory = JoinPath(navigation::kMemoryDisk, record->name(), kBackupPathCapacity);
+        auto flash = JoinPath(navigation::kFlashRoot, record->name(), kBackupPathCapacity);
+        if (memory)
+            DeleteIfPresent(memory->c_str());
+        if (flash)
+            DeleteIfPresent(flash->c_str());
+        if (!memory || !flash)
+            LogTooLong(navigation::kFlashRoot, record->name());
+    }
+}
+
+void BackupOnRequest(FileInventory& bootInventory)
+{
+    LogBothSides();
+    NKDbgPrintfW(u"\r\n\r\n Ready to Backup ----------- =========== ----------- =========== ----------- ===========");
+    DoBackup(bootInventory);
+    NKDbgPrintfW(u"\r\n\nGathered File count is [%d] -> Checked [%d] -> DoBackup Succ[%d], Fail[%d]", bootInventory.Count(),
+        bootInventory.checkedCount(), bootInventory.successCount(), bootInventory.failureCount());
+    LogBothSides();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "datacache/FileInventory.h"
+
+// Brings flash in line with the memory disk: changed and new files are
+// copied with the safe copy, files that disappeared are deleted on both
+// sides, and the counters of `inventory` tell the outcome.
+void DoBackup(FileInventory& inventory);
+
+// The walk over the memory disk that copies changed and new files; false
+// when `folder` yields nothing.
+bool BackupWalk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flashRoot);
+
+// Deletes, on both sides, the file of every record the walk did not see.
+void DeleteDisappeared(FileInventory& inventory);
+
+// The whole handling of a backup request: both sides' file lists to the
+// debug log, the pass and its summary line, and both lists again.
+void BackupOnRequest(FileInventory& bootInventory);

@@ -1,0 +1,83 @@
+#include "datacache/BootScenario.h"
+
+#include "datacache/FolderSearch.h"
+#include "datacache/NavigationPaths.h"
+#include "datacache/SafeCopy.h"
+#include "datacache/TreeOperations.h"
+
+namespace {
+
+constexpr ce::WStringView kOldSuffix = u".old";
+
+bool EndsWithOld(ce::WStringView name)
+{
+    return name.size() > kOldSuffix.size() && ce::EqualsIgnoreCase(name.substr(name.size() - kOldSuffix.size()), kOldSuffix);
+}
+
+void Restore(const ce::WString& folder)
+{
+    FolderSearch search(folder);
+    if (!search.found())
+        return;
+    do {
+        if (search.IsSkippedFolder())
+            continue;
+        auto child = JoinPath(folder, search.name(), kTreePathCapacity);
+        if (!child)
+            continue;
+        if (search.IsFolder()) {
+            Restore(*child);
+        } else if (EndsWithOld(search.name())) {
+            ce::WString original = child->substr(0, child->size() - kOldSuffix.size());
+            if (!FileExists(original.c_str())) {
+                BOOL restored = MoveFileW(child->c_str(), original.c_str());
+                NKDbgPrintfW(u"\r\nRestore a file [%s] - Result [%s]", original, restored == TRUE ? u"TRUE" : u"FALSE");
+            }
+        }
+    } while (search.Next());
+}
+
+}
+
+void RestoreInterruptedReplacements(LPCWSTR folder)
+{
+    if (folder)
+        Restore(folder);
+}
+
+void CleanUpFlashLeftovers()
+{
+    for (const char16_t* folder : { navigation::kFlashData, navigation::kFlashData2 }) {
+        RestoreInterruptedReplacements(folder);
+        DeleteMatchingFiles(folder, u".old");
+        DeleteMatchingFiles(folder, u".new");
+    }
+}
+
+void UseMemoryDisk(FileInventory& bootInventory)
+{
+    if (FileExists(navigation::kSdCardData)) {
+        bool every_copy_succeeded = false;
+        XCopy(navigation::kSdCardData, navigation::kFlashData, &every_copy_succeeded);
+        // The card keeps its data until flash holds all of it; the next
+        // start tries again.
+        if (every_copy_succeeded)
+            RemoveTree(navigation::kSdCardFolder);
+        else
+            NKDbgPrintfW(u"\r\nSD card data kept: not every file reached flash");
+    }
+
+    if (!FileExists(navigation::kMemoryDisk))
+        CreateDirectoryW(navigation::kMemoryDisk, nullptr);
+
+    CleanUpFlashLeftovers();
+
+    DWORD start = GetTickCount();
+    NKDbgPrintfW(u"\r\n'UseMemoryDisk' - Boot-Up Scenario - Caching kaTrip-Data from RA to Memory");
+    XCopy(navigation::kFlashData, navigation::kMemoryDiskData);
+    NKDbgPrintfW(u"\r\nXCopy Time[%d]!!", GetTickCount() - start);
+
+    NKDbgPrintfW(u"\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== ----------- ===========");
+    GatherFileInfo(bootInventory, navigation::kMemoryDisk);
+    NKDbgPrintfW(u"\r\nGathered File count is [%d]", bootInventory.Count());
+}

@@ -1,0 +1,94 @@
+#include "datacache/FileInventory.h"
+
+#include "datacache/FolderSearch.h"
+
+namespace {
+
+bool IsSpecialTarget(ce::WStringView relative_name)
+{
+    return relative_name.find(u"\\Map\\SDI") != ce::WStringView::npos && relative_name.find(u".dat") != ce::WStringView::npos;
+}
+
+bool Gather(FileInventory& inventory, const ce::WString& folder)
+{
+    FolderSearch search(folder);
+    if (!search.found())
+        return false;
+    do {
+        if (search.IsSkippedFolder())
+            continue;
+        if (search.IsFolder()) {
+            if (auto child = JoinPath(folder, search.name(), kTreePathCapacity))
+                Gather(inventory, *child);
+            continue;
+        }
+        // Files outside the navigation data have no relative name and are
+        // not part of the inventory.
+        auto relative = RelativeName(folder, search.name());
+        if (!relative)
+            continue;
+        const WIN32_FIND_DATAW& entry = search.entry();
+        if (!inventory.AddRecord(*relative, entry.nFileSizeLow, ToSystemTime(entry.ftCreationTime), ToSystemTime(entry.ftLastWriteTime)))
+            continue;
+        if (IsSpecialTarget(*relative))
+            NKDbgPrintfW(u"  --> It's Special Target");
+    } while (search.Next());
+    return true;
+}
+
+}
+
+FileRecord* FileInventory::AddRecord(ce::WStringView name, DWORD size, const SYSTEMTIME& creation, const SYSTEMTIME& lastWrite)
+{
+    if (name.size() + 1 > kRecordNameCapacity) {
+        NKDbgPrintfW(u"\r\nSkip [%s] - the name is too long", name);
+        return nullptr;
+    }
+    auto record = std::make_unique<FileRecord>(ce::WString(name), size, creation, lastWrite);
+    FileRecord* added = record.get();
+    m_records.push_back(std::move(record));
+    m_first_by_name.emplace(added->name(), added);
+    added->Print(u"");
+    return added;
+}
+
+FileRecord* FileInventory::FindByName(ce::WStringView name)
+{
+    if (m_records.empty())
+        return nullptr;
+    auto found = m_first_by_name.find(ce::WString(name));
+    if (found == m_first_by_name.end()) {
+        NKDbgPrintfW(u"\r\n -->> Can't Found it [%s]", name);
+        return nullptr;
+    }
+    FileRecord* record = found->second;
+    record->SetSeen(1);
+    NKDbgPrintfW(u"\r\n -->> Found It [%s]->[%s]", name, record->name());
+    return record;
+}
+
+void FileInventory::ClearMarks()
+{
+    for (auto& record : m_records)
+        record->SetSeen(0);
+}
+
+void FileInventory::ResetCounters()
+{
+    m_success_count = 0;
+    m_failure_count = 0;
+    m_checked_count = 0;
+}
+
+std::optional<ce::WString> RelativeName(ce::WStringView folder, ce::WStringView name)
+{
+    std::size_t start = folder.find(u"VXRoad");
+    if (start == ce::WStringView::npos)
+        return std::nullopt;
+    return JoinPath(folder.substr(start), name, kTreePathCapacity);
+}
+
+bool GatherFileInfo(FileInventory& inventory, LPCWSTR folder)
+{
+    return folder && Gather(inventory, folder);
+}

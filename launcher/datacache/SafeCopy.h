@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Win32.h"
+
+// A file in flash is never overwritten in place: an existing one is moved
+// aside to a name ending in ".old", a new one is written under a name ending
+// in ".new", and start-up cleans up what an interrupted copy left.
+
+// A file exists when its attributes can be read.
+bool FileExists(LPCWSTR path);
+
+// Replaces or creates `destination` with a copy of `source`.
+bool SafeCopyFile(LPCWSTR source, LPCWSTR destination);
+bool SafeCopyFile_Updated(LPCWSTR source, LPCWSTR destination);
+bool SafeCopyFile_CopyNew(LPCWSTR source, LPCWSTR destination);
+
+bool DeleteIfPresent(LPCWSTR path);
+bool CopyIfPresent(LPCWSTR source, LPCWSTR destination, bool failIfExists);
+
+// The longest destination whose temporary names fit their buffer.
+constexpr std::size_t kSafeCopyDestinationLimit = MAX_PATH - 5;

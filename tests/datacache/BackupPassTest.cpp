@@ -1,0 +1,183 @@
+#include "NavigationDevice.h"
+#include "datacache/BackupPass.h"
+#include "datacache/BootScenario.h"
+#include "platform/files/FileFaults.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// Flash holds navigation data; start-up has copied it to the memory disk
+// and taken the boot inventory. Tests then change the memory disk as the
+// navigation program would and run passes.
+class BackupPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_device.WriteFile("ResidentFlash/VXRoad/Config/setup.ini", "setup");
+        m_device.WriteFile("ResidentFlash/VXRoad/User/route.dat", "route v1");
+        m_device.WriteFile("ResidentFlash/VXRoad/User/pos.dat", "position");
+        m_device.WriteFile("ResidentFlash/VXRoad/Map/SDI/SdiFull.dat", "full map v1");
+        m_device.WriteFile("ResidentFlash/VXRoad/Map/SDI/TSdiPart.dat", "part v1");
+        m_device.WriteFile("ResidentFlash/VXRoad/Map/SDI/TSdiPartIdx.dat", "index v1");
+        for (const char* file : { "Config/setup.ini", "User/route.dat", "User/pos.dat" })
+            m_device.SetWriteTime(std::string("ResidentFlash/VXRoad/") + file, 1'600'000'000);
+        UseMemoryDisk(m_inventory);
+        m_device.ClearLog();
+    }
+
+    void Change(const std::string& file, const std::string& content, long time = 1'700'000'000)
+    {
+        m_device.WriteFile("kaTrip/VXRoad/" + file, content);
+        m_device.SetWriteTime("kaTrip/VXRoad/" + file, time);
+    }
+
+    Files Flash() const { return m_device.Files("ResidentFlash/VXRoad"); }
+
+    NavigationDevice m_device;
+    FileInventory m_inventory;
+};
+
+TEST_F(BackupPass, AChangedFileIsCopiedOnceAndThenSkipped)
+{
+    Change("User/route.dat", "route v2");
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash()["User/route.dat"], "route v2");
+    EXPECT_EQ(m_device.LogCount("\r\n ==> Being Copy (Updated) [\\kaTrip\\VXRoad\\User\\route.dat] to [\\ResidentFlash\\VXRoad\\User\\route.dat]"), 1);
+    EXPECT_EQ(m_inventory.successCount(), 1);
+    EXPECT_EQ(m_inventory.failureCount(), 0);
+
+    m_device.ClearLog();
+    DoBackup(m_inventory);
+    EXPECT_EQ(m_device.LogCount("\r\n --> Skip - [\\kaTrip\\VXRoad\\User\\route.dat]"), 1);
+    EXPECT_EQ(m_device.LogCount("Being Copy"), 0);
+    EXPECT_EQ(m_inventory.successCount(), 0);
+}
+
+TEST_F(BackupPass, ANewFileIsCopiedAndThenKnown)
+{
+    Change("User/Capture/shot.jpg", "picture");
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash()["User/Capture/shot.jpg"], "picture");
+    EXPECT_EQ(m_device.LogCount("\r\n ==> Being Copy (NewFile) [\\kaTrip\\VXRoad\\User\\Capture\\shot.jpg] to "
+                                "[\\ResidentFlash\\VXRoad\\User\\Capture\\shot.jpg]"),
+        1);
+    EXPECT_EQ(m_inventory.successCount(), 1);
+
+    m_device.ClearLog();
+    DoBackup(m_inventory);
+    EXPECT_EQ(m_device.LogCount("Being Copy"), 0) << "an unchanged new file is not copied again";
+    EXPECT_EQ(m_device.LogCount("Skip - [\\kaTrip\\VXRoad\\User\\Capture\\shot.jpg]"), 1);
+
+    std::filesystem::remove(m_device.Host("kaTrip/VXRoad/User/Capture/shot.jpg"));
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash().count("User/Capture/shot.jpg"), 0u) << "once known, its disappearance reaches flash";
+}
+
+TEST_F(BackupPass, ADeletedFileGoesFromFlashAndIsReportedInEveryPass)
+{
+    std::filesystem::remove(m_device.Host("kaTrip/VXRoad/Config/setup.ini"));
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash().count("Config/setup.ini"), 0u);
+    const char* line = "\r\n -=**>> Delete a file 'disappeared from MemoryDisk' [VXRoad\\Config\\setup.ini]";
+    EXPECT_EQ(m_device.LogCount(line), 1);
+    DoBackup(m_inventory);
+    EXPECT_EQ(m_device.LogCount(line), 2);
+}
+
+TEST_F(BackupPass, FilteredFilesAreNeverCopiedNorDeleted)
+{
+    Change("User/pos.dat", "moved");
+    Change("User/RcvOpi.dat", "opinion");
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash()["User/pos.dat"], "position");
+    EXPECT_EQ(Flash().count("User/RcvOpi.dat"), 0u);
+    EXPECT_EQ(m_device.LogCount("  --> [VXRoad\\User\\pos.dat] is Filtered 'pos.dat'"), 1);
+    EXPECT_EQ(m_device.LogCount("  --> [VXRoad\\User\\RcvOpi.dat] is Filtered 'RcvOpi.dat'"), 1);
+    EXPECT_EQ(m_device.LogCount("disappeared"), 0);
+    EXPECT_EQ(m_inventory.checkedCount(), 2) << "setup.ini and route.dat are looked up; filtered files are not";
+}
+
+TEST_F(BackupPass, ANewFullMapMovesTheThreeMapFilesToFlash)
+{
+    Change("Map/SDI/SdiFull.dat", "full map v2");
+    Change("Map/SDI/TSdiPart.dat", "part v2");
+    Change("Map/SDI/TSdiPartIdx.dat", "index v2");
+    DoBackup(m_inventory);
+    Files flash = Flash();
+    EXPECT_EQ(flash["Map/SDI/SdiFull.dat"], "full map v2");
+    EXPECT_EQ(flash["Map/SDI/TSdiPart.dat"], "part v2");
+    EXPECT_EQ(flash["Map/SDI/TSdiPartIdx.dat"], "index v2");
+    EXPECT_FALSE(m_device.Exists("kaTrip/VXRoad/Map/SDI/SdiFull.dat"));
+    EXPECT_FALSE(m_device.Exists("kaTrip/VXRoad/Map/SDI/TSdiPart.dat"));
+    EXPECT_EQ(m_device.LogCount("disappeared"), 0) << "the map files stay in flash";
+    EXPECT_EQ(m_inventory.successCount(), 0) << "map copies are not counted";
+
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash().count("Map/SDI/SdiFull.dat"), 0u) << "without a full map on the memory disk, flash's go too";
+    EXPECT_EQ(Flash().count("Map/SDI/TSdiPart.dat"), 0u);
+}
+
+TEST_F(BackupPass, AMapFileStaysOnTheMemoryDiskUntilFlashHasIt)
+{
+    ce::FileFaults::FailOperation(1); // the copy of the full map
+    DoBackup(m_inventory);
+    ce::FileFaults::Reset();
+    EXPECT_TRUE(m_device.Exists("kaTrip/VXRoad/Map/SDI/SdiFull.dat"));
+    EXPECT_FALSE(m_device.Exists("kaTrip/VXRoad/Map/SDI/TSdiPart.dat"));
+}
+
+TEST_F(BackupPass, TheLockFileGoesFromBothSides)
+{
+    m_device.WriteFile("ResidentFlash/VXRoad/User/IsLock.tmp", "lock");
+    Change("User/IsLock.tmp", "lock");
+    DoBackup(m_inventory);
+    EXPECT_FALSE(m_device.Exists("kaTrip/VXRoad/User/IsLock.tmp"));
+    EXPECT_FALSE(m_device.Exists("ResidentFlash/VXRoad/User/IsLock.tmp"));
+}
+
+TEST_F(BackupPass, AMemoryDiskThatCannotBeSearchedLeavesFlashAlone)
+{
+    std::filesystem::remove_all(m_device.Host("kaTrip"));
+    Files before = Flash();
+    before.erase("Map/SDI/SdiFull.dat");
+    before.erase("Map/SDI/TSdiPart.dat");
+    before.erase("Map/SDI/TSdiPartIdx.dat");
+    DoBackup(m_inventory);
+    EXPECT_EQ(Flash(), before);
+    EXPECT_EQ(m_device.LogCount("disappeared"), 0);
+}
+
+TEST_F(BackupPass, AChangeWhoseCopyFailedIsTriedAgain)
+{
+    Change("User/route.dat", "route v2");
+    m_device.WriteFile("ResidentFlash/VXRoad/User/route.dat.old", "blocker");
+    DoBackup(m_inventory);
+    EXPECT_EQ(m_inventory.failureCount(), 1);
+    EXPECT_EQ(Flash()["User/route.dat"], "route v1");
+
+    std::filesystem::remove(m_device.Host("ResidentFlash/VXRoad/User/route.dat.old"));
+    DoBackup(m_inventory);
+    EXPECT_EQ(m_inventory.successCount(), 1);
+    EXPECT_EQ(Flash()["User/route.dat"], "route v2");
+}
+
+TEST_F(BackupPass, TheSummaryLineCountsOnlyTheWalksCopies)
+{
+    Change("User/route.dat", "route v2");
+    Change("User/new.dat", "new");
+    Change("Map/SDI/SdiFull.dat", "full map v2");
+    m_device.MakeFolder("kaTrip/VXRoad/Other");
+    Change("Other/orphan.dat", "no flash folder");
+    BackupOnRequest(m_inventory);
+    // Known at start-up: setup.ini, route.dat, pos.dat and the three map
+    // files; the new file is added once its copy reached flash.
+    EXPECT_EQ(m_device.LogCount("\r\n\nGathered File count is [7] -> Checked [2] -> DoBackup Succ[2], Fail[1]"), 1);
+    EXPECT_EQ(m_device.LogCount(" Ready to GatherFileInfo at Plus(MemoryDisk) "), 2);
+    EXPECT_EQ(m_device.LogCount(" Ready to GatherFileInfo at Minus(ResidentFlash) "), 2);
+    EXPECT_EQ(m_device.LogCount(" Ready to Backup "), 1);
+}
+
+}
