@@ -1,0 +1,173 @@
+#include "platform/devices/GpioDriver.h"
+
+#include "platform/core/DeviceRoot.h"
+#include "platform/devices/DeviceTrace.h"
+#include "platform/devices/TerminalIoctl.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace ce {
+
+namespace {
+
+constexpr const char* kName = "PIO1:";
+
+// How long a wait sleeps between two looks at the queue when the folder
+// cannot be watched, and at most when it can (a folder removed and made
+// again loses its watch).
+constexpr int kPollMilliseconds = 20;
+constexpr int kWatchedPollMilliseconds = 500;
+
+}
+
+std::shared_ptr<StreamObject> GpioDriver::Open(DWORD access, DWORD& error)
+{
+    DeviceTrace::Entry entry(kName, "open");
+    entry.Hex("access", access);
+    std::shared_ptr<GpioDriver> driver;
+    if (DeviceRoot::HostPath().empty()) {
+        error = ERROR_DEV_NOT_EXIST;
+    } else {
+        driver = std::make_shared<GpioDriver>();
+        if (!driver->Ready()) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+            driver.reset();
+        }
+    }
+    entry.Result(driver != nullptr, error).Write();
+    return driver;
+}
+
+GpioDriver::GpioDriver()
+{
+    m_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_notify_fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    WatchQueue();
+}
+
+GpioDriver::~GpioDriver()
+{
+    if (m_notify_fd >= 0)
+        ::close(m_notify_fd);
+    if (m_wake_fd >= 0)
+        ::close(m_wake_fd);
+}
+
+void GpioDriver::WatchQueue()
+{
+    if (m_notify_fd < 0)
+        return;
+    std::string folder = GpioEventQueue::HostFolder();
+    m_watch = folder.empty() ? -1 : ::inotify_add_watch(m_notify_fd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
+}
+
+void GpioDriver::OnClose()
+{
+    m_closed.store(true);
+    std::uint64_t one = 1;
+    ssize_t written = ::write(m_wake_fd, &one, sizeof one);
+    static_cast<void>(written);
+    DeviceTrace::Entry(kName, "close").Write();
+}
+
+void GpioDriver::Sleep()
+{
+    pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { m_notify_fd, POLLIN, 0 } };
+    bool watched = m_watch >= 0;
+    int result = ::poll(fds, watched ? 2 : 1, watched ? kWatchedPollMilliseconds : kPollMilliseconds);
+    if (result <= 0 || !(fds[1].revents & POLLIN))
+        return;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(m_notify_fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t offset = 0; offset < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            if (event->mask & IN_IGNORED)
+                m_watch = -1;
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (m_watch < 0)
+        WatchQueue();
+}
+
+std::optional<GpioEvent> GpioDriver::WaitForEvent()
+{
+    while (!m_closed.load()) {
+        if (m_watch < 0)
+            WatchQueue();
+        // The watch is in place before the queue is looked at, so an event
+        // posted in between still wakes the sleep below.
+        if (auto event = GpioEventQueue::Take())
+            return event;
+        Sleep();
+    }
+    return std::nullopt;
+}
+
+BOOL GpioDriver::IoControl(DWORD code, const void* in, DWORD in_size, void* out, DWORD out_size, DWORD* returned)
+{
+    DeviceTrace::Entry entry(kName, "ioctl");
+    entry.Hex("code", code).Number("in_size", in_size).Number("out_size", out_size);
+    DWORD error = ERROR_SUCCESS;
+    if (code == IOCTL_PIO_ENABLE_EVENTS) {
+        // Every event is reported whatever the mask; the mask is only
+        // recorded, so that a key monitor that ignores stray bits can be
+        // seen doing so.
+        if (!in || in_size < sizeof(DWORD)) {
+            error = ERROR_INVALID_PARAMETER;
+        } else {
+            DWORD mask = 0;
+            std::memcpy(&mask, in, sizeof mask);
+            entry.Hex("mask", mask);
+            if (out && out_size >= sizeof mask) {
+                std::memcpy(out, &mask, sizeof mask);
+                if (returned)
+                    *returned = sizeof mask;
+            }
+        }
+    } else if (code == IOCTL_PIO_WAIT_EVENT) {
+        if (!out || out_size < sizeof(DWORD)) {
+            error = ERROR_INVALID_PARAMETER;
+        } else if (auto event = WaitForEvent()) {
+            m_level.store(event->level);
+            std::memcpy(out, &event->word, sizeof event->word);
+            if (returned)
+                *returned = sizeof event->word;
+            entry.Hex("event", event->word).Number("level", event->level);
+        } else {
+            error = ERROR_OPERATION_ABORTED;
+        }
+    } else {
+        error = ERROR_NOT_SUPPORTED;
+    }
+    entry.Result(error == ERROR_SUCCESS, error).Write();
+    return error == ERROR_SUCCESS ? TRUE : FailWith(error);
+}
+
+BOOL GpioDriver::Read(void* buffer, DWORD size, DWORD* done)
+{
+    DeviceTrace::Entry entry(kName, "read");
+    entry.Number("size", size);
+    DWORD count = 0;
+    if (size > 0) {
+        // The caller puts the key code it asks about into the byte; the
+        // answer is the level of the event taken last.
+        entry.Bytes("in", buffer, 1);
+        BYTE level = m_level.load();
+        *static_cast<BYTE*>(buffer) = level;
+        entry.Bytes("out", &level, 1);
+        count = 1;
+    }
+    if (done)
+        *done = count;
+    entry.Result(true, 0).Write();
+    return TRUE;
+}
+
+}

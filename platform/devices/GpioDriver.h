@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/devices/GpioEventQueue.h"
+#include "platform/files/StreamObject.h"
+
+#include <atomic>
+#include <memory>
+
+namespace ce {
+
+// "PIO1:", the terminal's keys and rear-camera signal. A wait request
+// blocks until an event is pending in the queue (GpioEventQueue) and returns
+// its word; the next 1-byte read returns that event's level. Closing the
+// handle from another thread wakes a waiting request, which then fails.
+class GpioDriver final : public StreamObject {
+public:
+    static std::shared_ptr<StreamObject> Open(DWORD access, DWORD& error);
+
+    GpioDriver();
+    ~GpioDriver() override;
+    GpioDriver(const GpioDriver&) = delete;
+    GpioDriver& operator=(const GpioDriver&) = delete;
+
+    BOOL Read(void* buffer, DWORD size, DWORD* done) override;
+    BOOL IoControl(DWORD code, const void* in, DWORD in_size, void* out, DWORD out_size, DWORD* returned) override;
+    void OnClose() override;
+
+private:
+    bool Ready() const { return m_wake_fd >= 0; }
+    std::optional<GpioEvent> WaitForEvent();
+    void WatchQueue();
+    // Blocks until the queue folder changes, the handle closes or a while
+    // has passed.
+    void Sleep();
+
+    int m_wake_fd { -1 };
+    int m_notify_fd { -1 };
+    std::atomic<int> m_watch { -1 };
+    std::atomic<bool> m_closed { false };
+    // Level of the last event taken; inactive until the first one.
+    std::atomic<BYTE> m_level { 1 };
+};
+
+}

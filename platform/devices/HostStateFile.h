@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ce {
+
+// Whole-file access to the host-side state of the simulated terminal
+// (ROOT/.device/...), shared by the registry and the device values.
+class HostStateFile {
+public:
+    // False when the file is missing or cannot be read.
+    static bool Read(const std::string& host_path, std::string& content);
+
+    enum class Durability { Synced, Transient };
+
+    // Writes a new file beside the old one and renames it over the old one,
+    // so that readers in other processes only ever find one whole version.
+    // Synced state is on the storage first, so that a power loss leaves the
+    // old version or the new one; transient state (a key event) need not be.
+    static bool Replace(const std::string& host_path, std::string_view content, Durability durability = Durability::Synced);
+};
+
+}

@@ -1,0 +1,344 @@
+#include "platform/core/WideFormat.h"
+#include "platform/devices/Registry.h"
+#include "platform/devices/RegistryContent.h"
+#include "platform/devices/RegistryFile.h"
+#include "support/TempDevice.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testing_support::TempDevice;
+
+std::vector<BYTE> Bytes(std::initializer_list<int> values)
+{
+    std::vector<BYTE> bytes;
+    for (int v : values)
+        bytes.push_back(static_cast<BYTE>(v));
+    return bytes;
+}
+
+std::vector<BYTE> StringBytes(const ce::WString& text)
+{
+    std::vector<BYTE> bytes;
+    for (char16_t c : text + u'\0') {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c >> 8));
+    }
+    return bytes;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    HKEY Create(HKEY root, LPCWSTR path)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+        return key;
+    }
+
+    LONG Open(HKEY root, LPCWSTR path, HKEY& key) { return RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key); }
+
+    LONG SetDword(HKEY key, LPCWSTR name, DWORD value)
+    {
+        return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    }
+
+    DWORD GetDword(HKEY key, LPCWSTR name)
+    {
+        DWORD value = 0xDEADBEEF;
+        DWORD size = sizeof value;
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS) << "value";
+        return value;
+    }
+
+    std::string FileText() const { return m_device.ReadFile(".device/registry.txt"); }
+
+    TempDevice m_device;
+};
+
+TEST_F(Registry, ValuesOfEveryTypeReadBackAsTheyWereSet)
+{
+    struct Case {
+        const char* what;
+        LPCWSTR name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const Case cases[] = {
+        { "a word", u"Volume", REG_DWORD, Bytes({ 0xC8, 0xC8, 0xC8, 0xC8 }) },
+        { "a path as text", u"User Dir", REG_SZ, StringBytes(u"\\kaTrip") },
+        { "text with quotes, line ends and Hangul", u"Odd \"name\"\\", REG_SZ, StringBytes(u"a\"b\\c\r\nd\t한글") },
+        { "text without its terminator", u"Cut", REG_SZ, Bytes({ 'a', 0, 'b' }) },
+        { "text with a zero inside", u"Two", REG_SZ, StringBytes(ce::WString(u"a\0b", 3)) },
+        { "binary bytes", u"Blob", REG_BINARY, Bytes({ 0, 1, 0xFF, 0x7F, 10 }) },
+        { "no bytes at all", u"Empty", REG_BINARY, {} },
+        { "several texts", u"List", REG_MULTI_SZ, StringBytes(ce::WString(u"a\0b\0", 4)) },
+        { "a word of the wrong size", u"Short", REG_DWORD, Bytes({ 1, 2 }) },
+        { "the default value", nullptr, REG_SZ, StringBytes(u"default") },
+    };
+    HKEY key = Create(HKEY_CURRENT_USER, u"Test\\Types");
+    for (const Case& c : cases)
+        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), ERROR_SUCCESS)
+            << c.what;
+    for (const Case& c : cases) {
+        BYTE buffer[256] {};
+        DWORD type = REG_NONE;
+        DWORD size = sizeof buffer;
+        ASSERT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, buffer, &size), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(type, c.type) << c.what;
+        EXPECT_EQ(std::vector<BYTE>(buffer, buffer + size), c.data) << c.what;
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, TheFileIsReadableText)
+{
+    HKEY key = Create(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\VXRoad");
+    std::vector<BYTE> dir = StringBytes(u"\\kaTrip");
+    ASSERT_EQ(RegSetValueExW(key, u"User Dir", 0, REG_SZ, dir.data(), static_cast<DWORD>(dir.size())), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(key, u"Count", 10), ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::string text = FileText();
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\VXRoad]\n\"User Dir\"=\"\\\\kaTrip\"\n\"Count\"=dword:0000000a\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"), std::string::npos) << text;
+}
+
+TEST_F(Registry, KeysAreFoundWithoutRegardToCaseAndKeepTheirFirstSpelling)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"ControlPanel\\Sound");
+    ASSERT_EQ(SetDword(key, u"BakVol", 7), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    HKEY other = nullptr;
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, u"\\CONTROLPANEL\\sound\\", other), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(other, u"bakvol"), 7u);
+    ASSERT_EQ(SetDword(other, u"BAKVOL", 8), ERROR_SUCCESS);
+    RegCloseKey(other);
+
+    std::string text = FileText();
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\ControlPanel\\Sound]\n\"BakVol\"=dword:00000008\n"), std::string::npos) << text;
+}
+
+TEST_F(Registry, OpenFindsOnlyWhatExistsAndCreateMakesEveryKeyOnTheWay)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, u"\\SOFTWARE\\VXRoad", key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_FALSE(m_device.Exists(".device/registry.txt")) << "a failed open writes nothing";
+
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VXRoad", 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\vxroad", 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    RegCloseKey(key);
+
+    for (LPCWSTR path : { u"\\SOFTWARE", u"SOFTWARE\\VXRoad", u"", static_cast<LPCWSTR>(nullptr) }) {
+        HKEY found = nullptr;
+        EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, path, found), ERROR_SUCCESS);
+        RegCloseKey(found);
+    }
+    // A key opened below an open key.
+    HKEY software = nullptr;
+    ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, u"SOFTWARE", software), ERROR_SUCCESS);
+    HKEY below = nullptr;
+    ASSERT_EQ(Open(software, u"VXRoad", below), ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(below, u"x", 1), ERROR_SUCCESS);
+    RegCloseKey(below);
+    RegCloseKey(software);
+}
+
+TEST_F(Registry, BadRequestsFailWithWin32Codes)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Test");
+    ASSERT_EQ(SetDword(key, u"Word", 5), ERROR_SUCCESS);
+    DWORD reserved = 0;
+    BYTE small[2] {};
+    BYTE buffer[8] {};
+    DWORD size = 0;
+    HKEY closed = Create(HKEY_CURRENT_USER, u"Closed");
+    RegCloseKey(closed);
+    HKEY result = nullptr;
+    struct Case {
+        const char* what;
+        LONG status;
+        LONG expected;
+    };
+    const Case cases[] = {
+        { "a missing value", RegQueryValueExW(key, u"None", nullptr, nullptr, buffer, &(size = 8)), ERROR_FILE_NOT_FOUND },
+        { "a buffer too small", RegQueryValueExW(key, u"Word", nullptr, nullptr, small, &(size = 2)), ERROR_MORE_DATA },
+        { "data without a size", RegQueryValueExW(key, u"Word", nullptr, nullptr, buffer, nullptr), ERROR_INVALID_PARAMETER },
+        { "a reserved argument", RegQueryValueExW(key, u"Word", &reserved, nullptr, buffer, &(size = 8)), ERROR_INVALID_PARAMETER },
+        { "a closed key", RegQueryValueExW(closed, u"Word", nullptr, nullptr, buffer, &(size = 8)), ERROR_INVALID_HANDLE },
+        { "setting on a closed key", SetDword(closed, u"Word", 1), ERROR_INVALID_HANDLE },
+        { "a key that is no key", RegQueryValueExW(reinterpret_cast<HKEY>(0x1234), u"Word", nullptr, nullptr, buffer, &(size = 8)),
+            ERROR_INVALID_HANDLE },
+        { "closing it twice", RegCloseKey(closed), ERROR_INVALID_HANDLE },
+        { "set without data", RegSetValueExW(key, u"Word", 0, REG_DWORD, nullptr, 4), ERROR_INVALID_PARAMETER },
+        { "a path with an empty name", Open(HKEY_CURRENT_USER, u"Test\\\\Word", result), ERROR_BAD_PATHNAME },
+        { "a name with a line end", RegCreateKeyExW(HKEY_CURRENT_USER, u"a\nb", 0, nullptr, 0, 0, nullptr, &result, nullptr),
+            ERROR_INVALID_PARAMETER },
+        { "no place for the result", RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", 0, 0, nullptr), ERROR_INVALID_PARAMETER },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.status, c.expected) << c.what;
+
+    size = 2;
+    RegQueryValueExW(key, u"Word", nullptr, nullptr, small, &size);
+    EXPECT_EQ(size, 4u) << "a short buffer learns the size needed";
+    DWORD type = 0;
+    size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Word", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(type, REG_DWORD);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AFreshTerminalHasTheLoudspeakerKeyAtFullVolume)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, u"ControlPanel\\Volume", key), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, u"Volume"), 0xFFFFFFFFu);
+    RegCloseKey(key);
+
+    // A registry file that exists holds exactly what it says.
+    m_device.WriteFile(".device/registry.txt", "");
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, u"ControlPanel\\Volume", key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, AHandEditedOrDamagedFileIsReadAsFarAsItMakesSense)
+{
+    m_device.WriteFile(".device/registry.txt",
+        "; comment\r\n"
+        "garbage before any key\n"
+        "[HKEY_CURRENT_USER\\ControlPanel\\Volume]\r\n"
+        "\"Volume\"=dword:64646464\r\n"
+        "\"Broken\"=dword:zz\n"
+        "\"Unclosed=\"x\n"
+        "\"Hex\"=hex:01,0\n"
+        "\"Esc\"=\"a\\x41\\q\"\n"
+        "\"BakVol\"=dword:5\n"
+        "[HKEY_NOWHERE\\X]\n"
+        "\"Lost\"=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\A\\B]\n"
+        "\"Deep\"=hex(7):61,00,00,00\n"
+        "[HKEY_CURRENT_USER\\ControlPanel\\Volume\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(Open(HKEY_CURRENT_USER, u"ControlPanel\\Volume", key), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, u"Volume"), 0x64646464u);
+    EXPECT_EQ(GetDword(key, u"BakVol"), 5u);
+    DWORD size = 0;
+    for (LPCWSTR broken : { u"Broken", u"Unclosed", u"Hex", u"Esc", u"Lost" })
+        EXPECT_EQ(RegQueryValueExW(key, broken, nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, u"A", key), ERROR_SUCCESS) << "a key implies the keys above it";
+    RegCloseKey(key);
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, u"A\\B", key), ERROR_SUCCESS);
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Deep", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_MULTI_SZ);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AChangeReplacesTheFileWholeAndAnUnchangedValueLeavesItAlone)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"ControlPanel\\Volume");
+    ASSERT_EQ(SetDword(key, u"Volume", 0x32323232), ERROR_SUCCESS);
+    struct stat before {};
+    ASSERT_EQ(::stat(m_device.Host(".device/registry.txt").c_str(), &before), 0);
+
+    ASSERT_EQ(SetDword(key, u"Volume", 0x32323232), ERROR_SUCCESS);
+    struct stat same {};
+    ASSERT_EQ(::stat(m_device.Host(".device/registry.txt").c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino) << "an unchanged value is not written again";
+
+    ASSERT_EQ(SetDword(key, u"Volume", 0x64646464), ERROR_SUCCESS);
+    struct stat after {};
+    ASSERT_EQ(::stat(m_device.Host(".device/registry.txt").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a change is a new file renamed over the old";
+    RegCloseKey(key);
+
+    for (const auto& entry : std::filesystem::directory_iterator(m_device.Host(".device")))
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << entry.path();
+}
+
+TEST_F(Registry, AnotherProcessSeesEveryChangeAndLosesNone)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"Shared");
+    constexpr int kEach = 40;
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HKEY own = nullptr;
+        bool ok = RegOpenKeyExW(HKEY_CURRENT_USER, u"Shared", 0, 0, &own) == ERROR_SUCCESS;
+        for (int i = 0; ok && i < kEach; ++i)
+            ok = SetDword(own, ce::FormatW(u"child%d", i).c_str(), static_cast<DWORD>(i)) == ERROR_SUCCESS;
+        ::_exit(ok ? 0 : 1);
+    }
+    for (int i = 0; i < kEach; ++i)
+        ASSERT_EQ(SetDword(key, ce::FormatW(u"parent%d", i).c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // The key was opened before the other process wrote: it still sees all.
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(GetDword(key, ce::FormatW(u"child%d", i).c_str()), static_cast<DWORD>(i));
+        EXPECT_EQ(GetDword(key, ce::FormatW(u"parent%d", i).c_str()), static_cast<DWORD>(i));
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, AKeyRemovedFromTheFileReportsThatItWasDeleted)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"ControlPanel\\Volume");
+    m_device.WriteFile(".device/registry.txt", "[HKEY_CURRENT_USER\\Other]\n");
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Volume", nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
+    EXPECT_EQ(SetDword(key, u"Volume", 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(FileText(), "[HKEY_CURRENT_USER\\Other]\n") << "nothing is written for a deleted key";
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, ValuesOfARootKeyLiveInASectionOfTheirOwn)
+{
+    ASSERT_EQ(SetDword(HKEY_LOCAL_MACHINE, u"Top", 3), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(HKEY_LOCAL_MACHINE, u"Top"), 3u);
+    EXPECT_NE(FileText().find("[HKEY_LOCAL_MACHINE]\n\"Top\"=dword:00000003\n"), std::string::npos);
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
+
+TEST(RegistryText, SerializingAndParsingKeepsEveryKeyAndValue)
+{
+    ce::RegistryContent content;
+    bool created = false;
+    ce::RegistryKeyEntry& empty = content.CreateKey(u"HKEY_LOCAL_MACHINE\\Empty\\Leaf", created);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(empty.values.empty());
+    ce::RegistryKeyEntry& odd = content.CreateKey(u"HKEY_CURRENT_USER\\Name ] with [ brackets ", created);
+    ce::RegistryContent::SetValue(odd, u"", REG_SZ, StringBytes(u"\x01\x1f"));
+    ce::RegistryContent::SetValue(odd, u"lone surrogate", REG_SZ, StringBytes(ce::WString(1, u'\xD800')));
+    ce::RegistryContent::SetValue(odd, u"type 99", 99, Bytes({ 1, 2 }));
+
+    ce::RegistryContent again = ce::RegistryContent::Parse(content.Serialize());
+    EXPECT_EQ(again.Serialize(), content.Serialize());
+    ASSERT_NE(again.FindKey(u"hkey_local_machine\\empty\\leaf"), nullptr);
+    ASSERT_NE(again.FindKey(u"HKEY_LOCAL_MACHINE\\Empty"), nullptr);
+    const ce::RegistryKeyEntry* read = again.FindKey(u"HKEY_CURRENT_USER\\Name ] with [ brackets ");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->values.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(read->values[i].type, odd.values[i].type);
+        EXPECT_EQ(read->values[i].data, odd.values[i].data);
+    }
+}
+
+}
