@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/core/HandleTable.h"
+
+// Owns a file or device handle from CreateFileW and closes it when it goes
+// out of scope.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle)
+        : m_handle(handle)
+    {
+    }
+
+    ~FileHandle()
+    {
+        if (valid())
+            CloseHandle(m_handle);
+    }
+
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    HANDLE get() const { return m_handle; }
+
+private:
+    HANDLE m_handle { INVALID_HANDLE_VALUE };
+};

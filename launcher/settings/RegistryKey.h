@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/devices/Registry.h"
+
+// An open registry key, closed when it goes out of scope. Keys are opened
+// for one operation and never kept.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+
+    // Opens an existing key with full access; a missing key is not created.
+    bool Open(HKEY root, LPCWSTR name);
+    void Close();
+
+    // Reads a 32-bit value into `value`, whatever type the registry reports
+    // for it; `value` is left alone when the read fails.
+    bool ReadDword(LPCWSTR name, DWORD& value) const;
+    bool WriteDword(LPCWSTR name, DWORD value) const;
+
+private:
+    HKEY m_key { nullptr };
+};
