@@ -4,7 +4,6 @@
 #include "platform/devices/DeviceTrace.h"
 #include "platform/devices/TerminalIoctl.h"
 
-#include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>

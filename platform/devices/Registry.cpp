@@ -5,6 +5,8 @@
 #include "platform/devices/RegistryFile.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
