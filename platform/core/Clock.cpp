@@ -15,6 +15,28 @@ void Sleep(DWORD milliseconds)
 
 namespace ce {
 
+namespace {
+
+thread_local const std::atomic<bool>* t_stop_flag = nullptr;
+
+}
+
+void ThreadStop::SetCurrentFlag(const std::atomic<bool>* flag)
+{
+    t_stop_flag = flag;
+}
+
+bool ThreadStop::Requested()
+{
+    return t_stop_flag && t_stop_flag->load();
+}
+
+void ThreadStop::Check()
+{
+    if (Requested())
+        throw Unwind {};
+}
+
 Clock& Clock::Instance()
 {
     static Clock clock;
@@ -47,14 +69,17 @@ std::uint64_t Clock::Now()
 
 void Clock::SetScale(double scale)
 {
-    std::lock_guard lock(m_mutex);
-    if (scale <= 0)
-        return;
-    auto host_now = std::chrono::steady_clock::now();
-    m_device_base = NowLocked(host_now);
-    m_host_base = host_now;
-    m_scale = scale;
-    m_advanced.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        if (scale <= 0)
+            return;
+        auto host_now = std::chrono::steady_clock::now();
+        m_device_base = NowLocked(host_now);
+        m_host_base = host_now;
+        m_scale = scale;
+        m_advanced.notify_all();
+    }
+    NotifyListeners();
 }
 
 double Clock::scale()
@@ -65,12 +90,15 @@ double Clock::scale()
 
 void Clock::SetManual(bool manual)
 {
-    std::lock_guard lock(m_mutex);
-    auto host_now = std::chrono::steady_clock::now();
-    m_device_base = NowLocked(host_now);
-    m_host_base = host_now;
-    m_manual = manual;
-    m_advanced.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        auto host_now = std::chrono::steady_clock::now();
+        m_device_base = NowLocked(host_now);
+        m_host_base = host_now;
+        m_manual = manual;
+        m_advanced.notify_all();
+    }
+    NotifyListeners();
 }
 
 bool Clock::manual()
@@ -81,24 +109,25 @@ bool Clock::manual()
 
 void Clock::Advance(std::uint64_t milliseconds)
 {
-    AdvanceListener listener = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (m_manual)
             m_device_base += milliseconds;
         else
             m_host_base -= std::chrono::microseconds(static_cast<long long>(milliseconds * 1000 / m_scale));
-        listener = m_listener;
         m_advanced.notify_all();
     }
-    if (listener)
-        listener();
+    NotifyListeners();
 }
 
 void Clock::SleepUntil(std::uint64_t deadline)
 {
     std::unique_lock lock(m_mutex);
     while (true) {
+        if (ThreadStop::Requested()) {
+            lock.unlock();
+            ThreadStop::Check();
+        }
         auto host_now = std::chrono::steady_clock::now();
         std::uint64_t now = NowLocked(host_now);
         if (now >= deadline)
@@ -125,10 +154,36 @@ std::chrono::steady_clock::time_point Clock::HostDeadline(std::uint64_t deadline
                std::chrono::duration<double, std::milli>((deadline - now) / m_scale));
 }
 
-void Clock::SetAdvanceListener(AdvanceListener listener)
+int Clock::AddListener(Listener listener)
+{
+    std::lock_guard lock(m_listener_mutex);
+    int id = m_next_listener++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Clock::RemoveListener(int id)
+{
+    std::lock_guard lock(m_listener_mutex);
+    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Clock::WakeSleepers()
 {
     std::lock_guard lock(m_mutex);
-    m_listener = listener;
+    m_advanced.notify_all();
+}
+
+void Clock::NotifyListeners()
+{
+    std::vector<Listener> listeners;
+    {
+        std::lock_guard lock(m_listener_mutex);
+        for (const auto& entry : m_listeners)
+            listeners.push_back(entry.second);
+    }
+    for (const auto& listener : listeners)
+        listener();
 }
 
 }

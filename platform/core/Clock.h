@@ -2,19 +2,22 @@
 
 #include "platform/core/Win32Types.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
 namespace ce {
 
-// The one clock behind GetTickCount, Sleep and timers. Device time runs at
-// a scale of host time (CE_TIME_SCALE speeds a whole session up) or, in
-// tests, moves only when a test advances it.
+// The one clock behind GetTickCount, Sleep, waits and timers. Device time
+// runs at a scale of host time (CE_TIME_SCALE speeds a whole session up)
+// or, in tests, moves only when a test advances it.
 class Clock {
 public:
     static Clock& Instance();
@@ -30,21 +33,28 @@ public:
     bool manual();
     void Advance(std::uint64_t milliseconds);
 
-    // Blocks until device time reaches `deadline`.
+    // Blocks until device time reaches `deadline`. A thread that has been
+    // terminated leaves by ThreadStop::Unwind instead.
     void SleepUntil(std::uint64_t deadline);
 
     // The host moment at which device time reaches `deadline`; in manual
-    // time a moment far away (waiters are woken by Advance instead).
+    // time a moment far away (waiters are woken by the listeners instead).
     std::chrono::steady_clock::time_point HostDeadline(std::uint64_t deadline);
 
-    // Called (without the clock's lock held) after every Advance, so that
-    // waiters elsewhere can look at the time again.
-    using AdvanceListener = void (*)();
-    void SetAdvanceListener(AdvanceListener listener);
+    // Listeners are called (without the clock's lock held) whenever device
+    // time jumps: after Advance, SetManual and SetScale, so that waiters
+    // elsewhere look at the time again.
+    using Listener = std::function<void()>;
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+
+    // Wakes every Sleep so that it looks at its thread's stop flag again.
+    void WakeSleepers();
 
 private:
     Clock();
     std::uint64_t NowLocked(std::chrono::steady_clock::time_point host_now) const;
+    void NotifyListeners();
 
     std::mutex m_mutex;
     std::condition_variable m_advanced;
@@ -52,7 +62,27 @@ private:
     std::uint64_t m_device_base { 0 };
     double m_scale { 1.0 };
     bool m_manual { false };
-    AdvanceListener m_listener { nullptr };
+
+    std::mutex m_listener_mutex;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_next_listener { 1 };
+};
+
+// A thread that TerminateThread has given up on is stopped at its next
+// blocking call into the host layer (Sleep, waits, message retrieval): the
+// call throws ThreadStop::Unwind, which runs the destructors of everything
+// on the thread's stack and is caught where the thread began. Nothing is
+// left half-done, unlike a kill of the host thread.
+class ThreadStop {
+public:
+    struct Unwind { };
+
+    // Installed by the thread layer for each thread it starts.
+    static void SetCurrentFlag(const std::atomic<bool>* flag);
+
+    // Throws Unwind when the calling thread has been terminated.
+    static void Check();
+    static bool Requested();
 };
 
 }

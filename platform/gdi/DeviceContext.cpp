@@ -1,0 +1,101 @@
+#include "platform/gdi/DeviceContext.h"
+
+#include <algorithm>
+
+namespace ce {
+
+DeviceContext::DeviceContext(Kind kind)
+    : m_kind(kind)
+{
+}
+
+Region DeviceContext::EffectiveClip() const
+{
+    if (!m_surface)
+        return Region();
+    if (!m_has_clip)
+        return Region(m_surface->Bounds());
+    Region clip = m_clip;
+    clip.Intersect(m_surface->Bounds());
+    return clip;
+}
+
+void DeviceContext::NoteDrawn(const RECT& rect)
+{
+    if (IsRectEmpty(rect))
+        return;
+    if (IsRectEmpty(m_drawn)) {
+        m_drawn = rect;
+        return;
+    }
+    m_drawn.left = std::min(m_drawn.left, rect.left);
+    m_drawn.top = std::min(m_drawn.top, rect.top);
+    m_drawn.right = std::max(m_drawn.right, rect.right);
+    m_drawn.bottom = std::max(m_drawn.bottom, rect.bottom);
+}
+
+int DeviceContext::Save()
+{
+    m_saved.push_back(State { text_color, bk_color, bk_mode, font, brush, m_clip, m_has_clip });
+    return static_cast<int>(m_saved.size());
+}
+
+bool DeviceContext::Restore(int level)
+{
+    // A negative level counts back from the latest save, as in Win32.
+    int count = static_cast<int>(m_saved.size());
+    int target = level < 0 ? count + level + 1 : level;
+    if (target < 1 || target > count)
+        return false;
+    const State& state = m_saved[target - 1];
+    text_color = state.text_color;
+    bk_color = state.bk_color;
+    bk_mode = state.bk_mode;
+    font = state.font;
+    brush = state.brush;
+    m_clip = state.clip;
+    m_has_clip = state.has_clip;
+    m_saved.resize(target - 1);
+    return true;
+}
+
+DeviceContextTable& DeviceContextTable::Instance()
+{
+    static DeviceContextTable table;
+    return table;
+}
+
+HDC DeviceContextTable::Add(std::shared_ptr<DeviceContext> dc)
+{
+    std::lock_guard lock(m_mutex);
+    std::uintptr_t value = m_next;
+    m_next += 4;
+    m_dcs.emplace(value, std::move(dc));
+    return reinterpret_cast<HDC>(value);
+}
+
+std::shared_ptr<DeviceContext> DeviceContextTable::Get(HDC hdc)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
+    return it == m_dcs.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<DeviceContext> DeviceContextTable::Remove(HDC hdc)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
+    if (it == m_dcs.end())
+        return nullptr;
+    auto dc = std::move(it->second);
+    m_dcs.erase(it);
+    return dc;
+}
+
+std::size_t DeviceContextTable::Count()
+{
+    std::lock_guard lock(m_mutex);
+    return m_dcs.size();
+}
+
+}

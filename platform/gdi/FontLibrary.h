@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/gdi/FontInstance.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+
+namespace ce {
+
+// Finds faces with fontconfig and keeps the FreeType library and the font
+// instances made so far. The launcher asks for a Korean face that the host
+// does not have; fontconfig's plain match for a missing family is a Latin
+// face, so a missing family is replaced by the best face for Korean
+// ("lang=ko"), in the weight asked for.
+class FontLibrary {
+public:
+    static FontLibrary& Instance();
+
+    std::shared_ptr<FontInstance> Resolve(const LOGFONTW& logfont);
+
+    // FreeType faces are not thread-safe; every FreeType call holds this.
+    std::mutex& freetype_mutex() { return m_freetype_mutex; }
+    void* freetype() const { return m_freetype; }
+
+private:
+    FontLibrary();
+    ~FontLibrary();
+
+    FontInstance::FaceFile Find(const std::string& family, bool bold, bool italic, bool korean);
+
+    void* m_freetype { nullptr };
+    std::mutex m_freetype_mutex;
+    std::mutex m_mutex;
+    std::map<std::tuple<std::string, bool, bool>, std::pair<FontInstance::FaceFile, FontInstance::FaceFile>> m_faces;
+    std::map<std::tuple<std::string, int, LONG, bool, bool>, std::shared_ptr<FontInstance>> m_instances;
+};
+
+}

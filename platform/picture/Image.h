@@ -1,0 +1,54 @@
+#pragma once
+
+// The picture object that stands in for the device's imaging kit: a
+// picture decoded once from a BMP, JPEG or PNG file and drawn into device
+// contexts as often as needed.
+
+#include "platform/core/Win32Types.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/picture/DecodedImage.h"
+
+namespace ce {
+
+class Image {
+public:
+    // The kit's format numbers.
+    enum Format : int { FormatUnknown = 0, FormatBmp = 1, FormatJpeg = 3, FormatPng = 4 };
+
+    // An empty picture, not valid.
+    Image() = default;
+    virtual ~Image() = default;
+
+    // Opens the file ("rb") and decodes it as `format`; when that fails,
+    // opens it again and tries BMP, JPEG and PNG in turn. True when a
+    // picture was decoded. A file that cannot be opened fails at once.
+    bool Load(LPCWSTR path, int format);
+
+    bool IsValid() const { return m_image.width > 0 && !m_image.pixels.empty(); }
+    void Destroy();
+
+    int width() const { return m_image.width; }
+    int height() const { return m_image.height; }
+    int format() const { return m_format; }
+    bool has_alpha() const { return m_image.has_alpha; }
+    const DecodedImage& pixels() const { return m_image; }
+
+    // Draws the whole picture to fill x, y, width, height: pixel for pixel
+    // when the sizes match, else by nearest-pixel sampling. Only the part
+    // inside the DC's clip is touched; alpha is blended over what is
+    // there. A width or height of 0 draws nothing; a negative one stands
+    // for the picture's own.
+    bool Draw(HDC hdc, int x, int y, int width, int height) const;
+    bool Draw(HDC hdc, const RECT& rect) const
+    {
+        return Draw(hdc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+
+private:
+    static bool DecodeAs(Bytes data, int format, DecodedImage& out);
+
+    DecodedImage m_image;
+    int m_format { FormatUnknown };
+};
+
+}

@@ -1,0 +1,129 @@
+#include "platform/picture/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace ce {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+// libjpeg only warns when the data ends early, and pads the picture with
+// grey; a truncated file must fail instead. Other warnings are harmless.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void Quiet(j_common_ptr) { }
+
+// Runs the decoder; kept apart so that no C++ object lives across setjmp.
+bool Run(jpeg_decompress_struct& info, ErrorManager& errors, Bytes data, DecodedImage& out, JSAMPLE* row)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_mem_src(&info, const_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    if (!DecodedImage::SizeAcceptable(info.image_width, info.image_height))
+        return false;
+    jpeg_start_decompress(&info);
+    int width = static_cast<int>(info.output_width);
+    int components = info.output_components;
+    if ((cmyk && components != 4) || (!cmyk && components != 3))
+        return false;
+    if (static_cast<std::size_t>(width) * components > 65535u * 4)
+        return false;
+    JSAMPROW rows[1] = { row };
+    while (info.output_scanline < info.output_height) {
+        JDIMENSION y = info.output_scanline;
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+            return false;
+        std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const JSAMPLE* p = row + static_cast<std::size_t>(x) * components;
+            std::uint32_t r, g, b;
+            if (cmyk) {
+                // Adobe writes CMYK inverted: each value is already 255 - ink.
+                r = p[0] * p[3] / 255;
+                g = p[1] * p[3] / 255;
+                b = p[2] * p[3] / 255;
+            } else {
+                r = p[0];
+                g = p[1];
+                b = p[2];
+            }
+            dst[x] = 0xFF000000 | (r << 16) | (g << 8) | b;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+}
+
+bool JpegDecoder::LooksLikeJpeg(Bytes data)
+{
+    return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool JpegDecoder::Decode(Bytes data, DecodedImage& out)
+{
+    if (data.size() < 4)
+        return false;
+    // The header is read once first, so that the buffers can be made
+    // before the decoder runs under setjmp.
+    jpeg_decompress_struct probe {};
+    ErrorManager probe_errors {};
+    probe.err = jpeg_std_error(&probe_errors.base);
+    probe_errors.base.error_exit = OnError;
+    probe_errors.base.emit_message = OnMessage;
+    probe_errors.base.output_message = Quiet;
+    jpeg_create_decompress(&probe);
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!setjmp(probe_errors.jump)) {
+        jpeg_mem_src(&probe, const_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+        if (jpeg_read_header(&probe, TRUE) == JPEG_HEADER_OK) {
+            width = probe.image_width;
+            height = probe.image_height;
+        }
+    }
+    jpeg_destroy_decompress(&probe);
+    if (!DecodedImage::SizeAcceptable(width, height))
+        return false;
+
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.has_alpha = false;
+    out.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 4);
+
+    jpeg_decompress_struct info {};
+    ErrorManager errors {};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    errors.base.output_message = Quiet;
+    jpeg_create_decompress(&info);
+    bool ok = Run(info, errors, data, out, row.data());
+    jpeg_destroy_decompress(&info);
+    return ok && static_cast<unsigned>(out.width) == width;
+}
+
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/picture/DecodedImage.h"
+
+namespace ce {
+
+// JPEG through libjpeg: baseline and progressive, grey, colour and CMYK. A
+// file that ends early fails instead of showing grey rows.
+class JpegDecoder {
+public:
+    static bool Decode(Bytes data, DecodedImage& out);
+    static bool LooksLikeJpeg(Bytes data);
+};
+
+}

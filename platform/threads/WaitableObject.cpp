@@ -1,0 +1,60 @@
+#include "platform/threads/WaitableObject.h"
+
+#include "platform/core/Clock.h"
+
+#include <limits>
+
+namespace ce {
+
+namespace {
+
+// Waiters sleep on host time; a manual or rescaled device clock must wake
+// them when it jumps.
+void EnsureClockListener()
+{
+    static const int listener = Clock::Instance().AddListener([] { WaitableObject::WakeAll(); });
+    (void)listener;
+}
+
+}
+
+std::mutex& WaitableObject::DispatcherMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& WaitableObject::DispatcherCondition()
+{
+    static std::condition_variable condition;
+    return condition;
+}
+
+void WaitableObject::WakeAll()
+{
+    { std::lock_guard lock(DispatcherMutex()); }
+    DispatcherCondition().notify_all();
+}
+
+WaitableObject::WaitResult WaitableObject::Wait(std::uint64_t deadline)
+{
+    EnsureClockListener();
+    Clock& clock = Clock::Instance();
+    std::unique_lock lock(DispatcherMutex());
+    while (!IsSignaledLocked()) {
+        if (ThreadStop::Requested()) {
+            lock.unlock();
+            ThreadStop::Check();
+        }
+        if (deadline == std::numeric_limits<std::uint64_t>::max()) {
+            DispatcherCondition().wait(lock);
+            continue;
+        }
+        if (clock.Now() >= deadline)
+            return WaitResult::TimedOut;
+        DispatcherCondition().wait_until(lock, clock.HostDeadline(deadline));
+    }
+    return WaitResult::Signaled;
+}
+
+}

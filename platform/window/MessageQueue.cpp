@@ -1,0 +1,381 @@
+#include "platform/window/MessageQueue.h"
+
+#include "platform/core/Clock.h"
+#include "platform/threads/Thread.h"
+#include "platform/window/DisplayBackend.h"
+#include "platform/window/MessageContext.h"
+#include "platform/window/WindowManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <map>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace ce {
+
+namespace {
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<DWORD, std::weak_ptr<MessageQueue>>& Registry()
+{
+    static std::map<DWORD, std::weak_ptr<MessageQueue>> registry;
+    return registry;
+}
+
+// The thread's queue lives as long as the thread; when the thread ends its
+// waiting senders are released and its windows go.
+struct QueueHolder {
+    std::shared_ptr<MessageQueue> queue;
+    ~QueueHolder()
+    {
+        if (queue)
+            queue->Shutdown();
+    }
+};
+
+thread_local QueueHolder t_holder;
+
+constexpr std::uint64_t kNoDeadline = std::numeric_limits<std::uint64_t>::max();
+
+}
+
+void SentMessage::Complete(LRESULT value)
+{
+    result = value;
+    done = true;
+    if (auto queue = sender.lock())
+        queue->Wake();
+}
+
+MessageQueue::MessageQueue(DWORD thread_id)
+    : m_thread_id(thread_id)
+    , m_wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+MessageQueue::~MessageQueue()
+{
+    if (m_wake_fd >= 0)
+        close(m_wake_fd);
+}
+
+std::shared_ptr<MessageQueue> MessageQueue::Current()
+{
+    if (!t_holder.queue) {
+        // Timers sleep in host time; a manual or rescaled clock wakes them.
+        static const int listener = Clock::Instance().AddListener([] { MessageQueue::WakeAll(); });
+        (void)listener;
+        t_holder.queue = std::make_shared<MessageQueue>(CurrentThreadId());
+        std::lock_guard lock(RegistryMutex());
+        Registry()[t_holder.queue->thread_id()] = t_holder.queue;
+    }
+    return t_holder.queue;
+}
+
+std::shared_ptr<MessageQueue> MessageQueue::OfThread(DWORD thread_id)
+{
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(thread_id);
+    return it == Registry().end() ? nullptr : it->second.lock();
+}
+
+void MessageQueue::WakeAll()
+{
+    std::vector<std::shared_ptr<MessageQueue>> queues;
+    {
+        std::lock_guard lock(RegistryMutex());
+        for (const auto& [id, weak] : Registry()) {
+            if (auto queue = weak.lock())
+                queues.push_back(queue);
+        }
+    }
+    for (const auto& queue : queues)
+        queue->Wake();
+}
+
+bool MessageQueue::alive()
+{
+    std::lock_guard lock(m_mutex);
+    return m_alive;
+}
+
+void MessageQueue::Wake()
+{
+    std::uint64_t one = 1;
+    if (m_wake_fd >= 0)
+        (void)!write(m_wake_fd, &one, sizeof one);
+}
+
+void MessageQueue::DrainWake()
+{
+    std::uint64_t count = 0;
+    if (m_wake_fd >= 0)
+        (void)!read(m_wake_fd, &count, sizeof count);
+}
+
+bool MessageQueue::Post(const MSG& msg)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_alive)
+            return false;
+        m_posted.push_back(msg);
+    }
+    Wake();
+    return true;
+}
+
+bool MessageQueue::PushSent(const std::shared_ptr<SentMessage>& sent)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_alive)
+            return false;
+        m_sent.push_back(sent);
+    }
+    Wake();
+    return true;
+}
+
+bool MessageQueue::Withdraw(const std::shared_ptr<SentMessage>& sent)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find(m_sent.begin(), m_sent.end(), sent);
+    if (it == m_sent.end())
+        return false;
+    m_sent.erase(it);
+    return true;
+}
+
+void MessageQueue::ProcessSent()
+{
+    while (true) {
+        std::shared_ptr<SentMessage> sent;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_sent.empty())
+                return;
+            sent = m_sent.front();
+            m_sent.pop_front();
+        }
+        sent->picked_up = true;
+        WNDPROC proc = nullptr;
+        if (auto window = WindowManager::Instance().Get(sent->hwnd); window && !window->destroying)
+            proc = window->proc;
+        LRESULT result = 0;
+        if (proc) {
+            MessageContext context { sent->source, sent->notify ? ISMEX_NOTIFY : ISMEX_SEND };
+            result = CallProcedure(sent->hwnd, proc, sent->message, sent->wParam, sent->lParam, context);
+        }
+        sent->Complete(result);
+    }
+}
+
+void MessageQueue::PostQuit(int code)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_quit_code = code;
+    }
+    Wake();
+}
+
+void MessageQueue::DropPostedFor(HWND hwnd)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+}
+
+bool MessageQueue::InRange(UINT message, UINT min, UINT max)
+{
+    if (min == 0 && max == 0)
+        return true;
+    return message >= min && message <= max;
+}
+
+bool MessageQueue::TakePosted(MSG& out, HWND filter, UINT min, UINT max, UINT remove)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
+        if (filter && it->hwnd != filter)
+            continue;
+        if (!InRange(it->message, min, max))
+            continue;
+        out = *it;
+        if (remove & PM_REMOVE)
+            m_posted.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool MessageQueue::TakeTimer(MSG& out, HWND filter, UINT min, UINT max, UINT remove)
+{
+    if (!InRange(WM_TIMER, min, max))
+        return false;
+    std::uint64_t now = Clock::Instance().Now();
+    std::lock_guard lock(m_mutex);
+    Timer* earliest = nullptr;
+    for (Timer& timer : m_timers) {
+        if (timer.due > now || (filter && timer.hwnd != filter))
+            continue;
+        if (!earliest || timer.due < earliest->due)
+            earliest = &timer;
+    }
+    if (!earliest)
+        return false;
+    out = MSG { earliest->hwnd, WM_TIMER, earliest->id, reinterpret_cast<LPARAM>(earliest->proc),
+        static_cast<DWORD>(now), POINT { 0, 0 }, 0 };
+    if (remove & PM_REMOVE) {
+        // The next tick is the next period boundary after now: missed ticks
+        // are dropped, and the timer does not drift.
+        earliest->due += static_cast<std::uint64_t>(earliest->elapse) * ((now - earliest->due) / earliest->elapse + 1);
+    }
+    return true;
+}
+
+std::uint64_t MessageQueue::NextTimerDue()
+{
+    std::lock_guard lock(m_mutex);
+    std::uint64_t next = kNoDeadline;
+    for (const Timer& timer : m_timers)
+        next = std::min(next, timer.due);
+    return next;
+}
+
+bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, bool wait)
+{
+    while (true) {
+        ThreadStop::Check();
+        DrainWake();
+        Display::Backend().Pump();
+        ProcessSent();
+        if (TakePosted(out, filter, min, max, remove))
+            return true;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_quit) {
+                out = MSG { nullptr, WM_QUIT, static_cast<WPARAM>(m_quit_code), 0, GetTickCount(), POINT { 0, 0 }, 0 };
+                if (remove & PM_REMOVE)
+                    m_quit = false;
+                return true;
+            }
+        }
+        if (InRange(WM_PAINT, min, max)) {
+            HWND paint = nullptr;
+            {
+                auto lock = WindowManager::Instance().Lock();
+                paint = WindowManager::Instance().FindWindowToPaintLocked(m_thread_id, filter);
+            }
+            if (paint) {
+                out = MSG { paint, WM_PAINT, 0, 0, GetTickCount(), POINT { 0, 0 }, 0 };
+                return true;
+            }
+        }
+        if (TakeTimer(out, filter, min, max, remove))
+            return true;
+        if (!wait)
+            return false;
+        WaitForWake(NextTimerDue());
+    }
+}
+
+void MessageQueue::WaitForWake(std::uint64_t deadline)
+{
+    int timeout = -1;
+    if (deadline != kNoDeadline) {
+        auto host = Clock::Instance().HostDeadline(deadline);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(host - std::chrono::steady_clock::now()).count();
+        // Round up, so that the deadline has passed on waking.
+        left += 1;
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, 3600 * 1000));
+    }
+    pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { Display::Backend().EventFd(), POLLIN, 0 } };
+    int count = fds[1].fd >= 0 ? 2 : 1;
+    poll(fds, count, timeout);
+    DrainWake();
+}
+
+UINT_PTR MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+    elapse = std::clamp(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    std::uint64_t due = Clock::Instance().Now() + elapse;
+    {
+        std::lock_guard lock(m_mutex);
+        auto existing = std::find_if(m_timers.begin(), m_timers.end(),
+            [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+        if (hwnd == nullptr && existing == m_timers.end())
+            id = m_next_thread_timer++;
+        if (existing != m_timers.end()) {
+            // Setting an existing timer replaces it and starts its period anew.
+            existing->elapse = elapse;
+            existing->proc = proc;
+            existing->due = due;
+        } else {
+            m_timers.push_back(Timer { hwnd, id, elapse, proc, due });
+        }
+    }
+    Wake();
+    return hwnd == nullptr ? id : (id ? id : 1);
+}
+
+bool MessageQueue::KillTimer(HWND hwnd, UINT_PTR id)
+{
+    std::lock_guard lock(m_mutex);
+    auto count = std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+    return count > 0;
+}
+
+void MessageQueue::KillTimersOf(HWND hwnd)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_timers, [&](const Timer& timer) { return timer.hwnd == hwnd; });
+}
+
+bool MessageQueue::HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc)
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_timers.begin(), m_timers.end(),
+        [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id && timer.proc == proc; });
+}
+
+void MessageQueue::Shutdown()
+{
+    std::deque<std::shared_ptr<SentMessage>> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        m_alive = false;
+        pending.swap(m_sent);
+        m_posted.clear();
+        m_timers.clear();
+    }
+    for (const auto& sent : pending)
+        sent->Complete(0);
+    std::vector<HWND> gone;
+    {
+        WindowManager& manager = WindowManager::Instance();
+        auto lock = manager.Lock();
+        for (const auto& window : manager.WindowsOfThreadLocked(m_thread_id)) {
+            window->destroying = true;
+            gone.push_back(window->hwnd);
+            manager.RemoveLocked(window->hwnd);
+        }
+    }
+    for (HWND hwnd : gone)
+        Display::Backend().WindowDestroyed(hwnd);
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(m_thread_id);
+    if (it != Registry().end() && it->second.lock().get() == this)
+        Registry().erase(it);
+}
+
+}

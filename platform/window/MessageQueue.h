@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/window/SentMessage.h"
+#include "platform/window/WindowTypes.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ce {
+
+// The message queue of one thread: messages sent to it from other threads
+// or processes, posted messages, the quit flag and the thread's timers.
+// Retrieval follows Win32: sent messages are handled first (never
+// returned), then posted ones in order, then WM_QUIT, then WM_PAINT while a
+// window has something to paint, then WM_TIMER. Any thread may post or send
+// to a queue; only its own thread retrieves. A waiting thread sleeps on an
+// eventfd that every post, send, reply and clock jump writes to.
+class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
+public:
+    MessageQueue(DWORD thread_id);
+    ~MessageQueue();
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
+
+    // The calling thread's queue, made on first use.
+    static std::shared_ptr<MessageQueue> Current();
+    // The queue of a thread that has one, else null.
+    static std::shared_ptr<MessageQueue> OfThread(DWORD thread_id);
+    static void WakeAll();
+
+    DWORD thread_id() const { return m_thread_id; }
+    bool alive();
+
+    bool Post(const MSG& msg);
+    bool PushSent(const std::shared_ptr<SentMessage>& sent);
+    // Takes a send back that nobody has picked up yet.
+    bool Withdraw(const std::shared_ptr<SentMessage>& sent);
+    // Handles every message sent to this thread (called on it).
+    void ProcessSent();
+    void PostQuit(int code);
+    void DropPostedFor(HWND hwnd);
+
+    // GetMessage and PeekMessage: false when nothing was there and `wait`
+    // was false.
+    bool Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, bool wait);
+
+    // Sleeps until something is posted or sent, a send is answered, the
+    // clock jumps or device time reaches `deadline` (UINT64_MAX: no limit).
+    void WaitForWake(std::uint64_t deadline);
+    void Wake();
+    // When the earliest timer of the thread is due (UINT64_MAX: none).
+    std::uint64_t NextTimerDue();
+
+    UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+    bool KillTimer(HWND hwnd, UINT_PTR id);
+    void KillTimersOf(HWND hwnd);
+    bool HasTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc);
+
+    // The thread ends: pending sends are answered with 0, its windows go.
+    void Shutdown();
+
+private:
+    struct Timer {
+        HWND hwnd { nullptr };
+        UINT_PTR id { 0 };
+        UINT elapse { 0 };
+        TIMERPROC proc { nullptr };
+        std::uint64_t due { 0 };
+    };
+
+    static bool InRange(UINT message, UINT min, UINT max);
+    bool TakePosted(MSG& out, HWND filter, UINT min, UINT max, UINT remove);
+    bool TakeTimer(MSG& out, HWND filter, UINT min, UINT max, UINT remove);
+    void DrainWake();
+
+    DWORD m_thread_id { 0 };
+    int m_wake_fd { -1 };
+    std::mutex m_mutex;
+    std::deque<MSG> m_posted;
+    std::deque<std::shared_ptr<SentMessage>> m_sent;
+    bool m_quit { false };
+    int m_quit_code { 0 };
+    std::vector<Timer> m_timers;
+    UINT_PTR m_next_thread_timer { 0x7FFF0000 };
+    bool m_alive { true };
+};
+
+}

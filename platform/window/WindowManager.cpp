@@ -1,0 +1,199 @@
+#include "platform/window/WindowManager.h"
+
+#include "platform/core/LastError.h"
+
+#include <algorithm>
+
+namespace ce {
+
+WindowManager& WindowManager::Instance()
+{
+    static WindowManager manager;
+    return manager;
+}
+
+ATOM WindowManager::RegisterClass(const WNDCLASSW& description, DWORD& error)
+{
+    if (!description.lpszClassName || IS_INTRESOURCE(description.lpszClassName) || !description.lpszClassName[0]) {
+        error = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    std::lock_guard lock(m_mutex);
+    WString key = FoldedCopy(description.lpszClassName);
+    if (m_classes.count(key)) {
+        error = ERROR_CLASS_ALREADY_EXISTS;
+        return 0;
+    }
+    auto window_class = std::make_shared<WindowClass>();
+    window_class->atom = m_next_class_atom++;
+    window_class->name = description.lpszClassName;
+    window_class->style = description.style;
+    window_class->proc = description.lpfnWndProc;
+    window_class->instance = description.hInstance;
+    window_class->background = description.hbrBackground;
+    m_classes.emplace(std::move(key), window_class);
+    return window_class->atom;
+}
+
+bool WindowManager::UnregisterClass(LPCWSTR name, DWORD& error)
+{
+    std::lock_guard lock(m_mutex);
+    auto window_class = FindClassLocked(name);
+    if (!window_class) {
+        error = ERROR_CLASS_DOES_NOT_EXIST;
+        return false;
+    }
+    if (window_class->window_count > 0) {
+        error = ERROR_CLASS_HAS_WINDOWS;
+        return false;
+    }
+    m_classes.erase(FoldedCopy(window_class->name));
+    return true;
+}
+
+std::shared_ptr<WindowClass> WindowManager::FindClassLocked(LPCWSTR name_or_atom)
+{
+    if (!name_or_atom)
+        return nullptr;
+    if (IS_INTRESOURCE(name_or_atom)) {
+        auto atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name_or_atom));
+        for (const auto& [key, window_class] : m_classes) {
+            if (window_class->atom == atom)
+                return window_class;
+        }
+        return nullptr;
+    }
+    auto it = m_classes.find(FoldedCopy(name_or_atom));
+    return it == m_classes.end() ? nullptr : it->second;
+}
+
+void WindowManager::AddLocked(const std::shared_ptr<Window>& window)
+{
+    m_windows[reinterpret_cast<std::uintptr_t>(window->hwnd)] = window;
+    if (window->window_class)
+        ++window->window_class->window_count;
+    if (window->top_level()) {
+        m_stack.insert(m_stack.begin(), window->hwnd);
+        RaiseLocked(window->hwnd);
+    }
+}
+
+void WindowManager::RemoveLocked(HWND hwnd)
+{
+    auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    if (it == m_windows.end())
+        return;
+    if (it->second->window_class)
+        --it->second->window_class->window_count;
+    m_windows.erase(it);
+    std::erase(m_stack, hwnd);
+    if (active == hwnd)
+        active = nullptr;
+    if (focus == hwnd)
+        focus = nullptr;
+}
+
+std::shared_ptr<Window> WindowManager::GetLocked(HWND hwnd)
+{
+    auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == m_windows.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Window> WindowManager::Get(HWND hwnd)
+{
+    std::lock_guard lock(m_mutex);
+    return GetLocked(hwnd);
+}
+
+std::vector<std::shared_ptr<Window>> WindowManager::TopLevelLocked()
+{
+    std::vector<std::shared_ptr<Window>> windows;
+    for (HWND hwnd : m_stack) {
+        if (auto window = GetLocked(hwnd))
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+void WindowManager::RaiseLocked(HWND hwnd)
+{
+    auto window = GetLocked(hwnd);
+    if (!window || !window->top_level())
+        return;
+    std::erase(m_stack, hwnd);
+    // A topmost window goes to the very top; any other below the topmost ones.
+    auto position = m_stack.begin();
+    if (!(window->ex_style & WS_EX_TOPMOST)) {
+        position = std::find_if(m_stack.begin(), m_stack.end(), [this](HWND other) {
+            auto candidate = GetLocked(other);
+            return candidate && !(candidate->ex_style & WS_EX_TOPMOST);
+        });
+    }
+    m_stack.insert(position, hwnd);
+}
+
+std::vector<std::shared_ptr<Window>> WindowManager::WindowsOfThreadLocked(DWORD thread_id)
+{
+    std::vector<std::shared_ptr<Window>> windows;
+    for (const auto& [key, window] : m_windows) {
+        if (window->thread_id == thread_id)
+            windows.push_back(window);
+    }
+    return windows;
+}
+
+std::vector<std::shared_ptr<Window>> WindowManager::ChildrenLocked(HWND parent)
+{
+    std::vector<std::shared_ptr<Window>> windows;
+    for (const auto& [key, window] : m_windows) {
+        if (window->parent == parent && !window->top_level())
+            windows.push_back(window);
+    }
+    std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a->hwnd < b->hwnd; });
+    return windows;
+}
+
+HWND WindowManager::FindWindowToPaintLocked(DWORD thread_id, HWND filter)
+{
+    auto wanted = [&](const std::shared_ptr<Window>& window) {
+        return window->thread_id == thread_id && window->visible() && !window->update.Empty() && !window->destroying
+            && (!filter || window->hwnd == filter);
+    };
+    for (const auto& window : TopLevelLocked()) {
+        if (wanted(window))
+            return window->hwnd;
+        for (const auto& child : ChildrenLocked(window->hwnd)) {
+            if (wanted(child))
+                return child->hwnd;
+        }
+    }
+    return nullptr;
+}
+
+UINT WindowManager::RegisterMessage(WStringView name)
+{
+    if (name.empty())
+        return 0;
+    std::lock_guard lock(m_mutex);
+    WString key = FoldedCopy(name);
+    auto it = m_messages.find(key);
+    if (it != m_messages.end())
+        return it->second;
+    if (m_next_message > 0xFFFF)
+        return 0;
+    UINT message = m_next_message++;
+    m_messages.emplace(key, message);
+    m_message_names.emplace(message, WString(name));
+    return message;
+}
+
+std::optional<WString> WindowManager::RegisteredMessageName(UINT message)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_message_names.find(message);
+    if (it == m_message_names.end())
+        return std::nullopt;
+    return it->second;
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/window/Window.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace ce {
+
+// The process's windows, classes, stacking order, active and focus window,
+// and registered message names. One lock guards them all; it is never held
+// while a window procedure runs.
+class WindowManager {
+public:
+    static WindowManager& Instance();
+
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock(m_mutex); }
+
+    // Classes (lock held by the caller for the *Locked operations).
+    ATOM RegisterClass(const WNDCLASSW& description, DWORD& error);
+    bool UnregisterClass(LPCWSTR name, DWORD& error);
+    std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR name_or_atom);
+
+    void AddLocked(const std::shared_ptr<Window>& window);
+    void RemoveLocked(HWND hwnd);
+    std::shared_ptr<Window> GetLocked(HWND hwnd);
+    std::shared_ptr<Window> Get(HWND hwnd);
+
+    // Top-level windows, top of the stack first; topmost ones above.
+    std::vector<std::shared_ptr<Window>> TopLevelLocked();
+    void RaiseLocked(HWND hwnd);
+    std::vector<std::shared_ptr<Window>> WindowsOfThreadLocked(DWORD thread_id);
+    std::vector<std::shared_ptr<Window>> ChildrenLocked(HWND parent);
+
+    // A visible window of the thread with something to paint; parents
+    // before their children.
+    HWND FindWindowToPaintLocked(DWORD thread_id, HWND filter);
+
+    HWND active { nullptr };
+    HWND focus { nullptr };
+
+    UINT RegisterMessage(WStringView name);
+    std::optional<WString> RegisteredMessageName(UINT message);
+
+private:
+    WindowManager() = default;
+
+    std::mutex m_mutex;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> m_windows;
+    std::vector<HWND> m_stack; // top first
+    std::map<WString, std::shared_ptr<WindowClass>> m_classes; // by folded name
+    ATOM m_next_class_atom { 0xC000 };
+    std::map<WString, UINT> m_messages; // by folded name
+    std::map<UINT, WString> m_message_names;
+    UINT m_next_message { 0xC000 };
+};
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/window/MessageSource.h"
+#include "platform/window/Window.h"
+
+#include <memory>
+#include <optional>
+
+namespace ce {
+
+// Operations shared by the parts of the window API.
+
+// A window of this process, or null.
+std::shared_ptr<Window> LocalWindow(HWND hwnd);
+
+// Sends to a window of this process: a direct call on its own thread, else
+// queued to its thread and waited for, handling what is sent to this thread
+// meanwhile. No value when the send failed or timed out (last error set).
+std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
+    LPARAM lParam, MessageSource source, DWORD timeout_ms);
+
+// Queues a notification for another thread, or calls at once on this one.
+bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+    MessageSource source);
+
+bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+    MessageSource source);
+
+// Messages whose lParam points into the sender's memory: they are only
+// ever sent, never posted.
+bool CarriesPointer(UINT message);
+
+// Makes `hwnd` the active window: the old one is told it lost activation,
+// the new one that it gained it (its default handling takes the focus).
+void ActivateWindow(HWND hwnd);
+// After `hwnd` was hidden or destroyed while active: activate the next
+// visible top-level window of the process, if any.
+void ActivateNextAfter(HWND hwnd);
+
+// Presents what changed in a window's surface.
+void PresentWindow(HWND hwnd, const RECT& dirty);
+
+}
