@@ -1,22 +1,14 @@
 #include "platform/files/DirectoryCache.h"
 
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 
 namespace ce {
 
 namespace {
 
-// Wider than the coarsest time stamp granularity of the file systems used.
-constexpr long long kRacyWindowNs = 50'000'000;
 // A bound on what the cache keeps; it starts again when reached.
 constexpr std::size_t kMaxListings = 4096;
-
-long long Nanoseconds(const timespec& t)
-{
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-}
 
 }
 
@@ -38,9 +30,7 @@ void DirectoryCache::Refresh(const std::string& folder, Listing& listing, const 
     listing.device = folder_stat.st_dev;
     listing.inode = folder_stat.st_ino;
     listing.modified = folder_stat.st_mtim;
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    listing.trusted = Nanoseconds(now) - Nanoseconds(folder_stat.st_mtim) > kRacyWindowNs;
+    listing.trusted = true;
 
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {

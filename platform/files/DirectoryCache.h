@@ -14,6 +14,10 @@ namespace ce {
 // kept while the folder's identity and modification time stay the same, so
 // creating many files in one folder (a tree copy) costs one listing, not one
 // per file. Changes made through the host layer update the listing in place.
+// This relies on the host giving a folder a new modification time for every
+// change once its time was read, as Linux does since 6.13 on ext4, xfs,
+// btrfs and tmpfs; with coarser time stamps, a foreign change made in the
+// same tick as the listing could go unseen until the folder changes again.
 class DirectoryCache {
 public:
     static DirectoryCache& Instance();
@@ -33,9 +37,7 @@ private:
         dev_t device { 0 };
         ino_t inode { 0 };
         timespec modified {};
-        // A listing taken while the folder was still changing within the
-        // file system's time granularity cannot be trusted to notice a
-        // change made in the same tick; it is taken again next time.
+        // False when the listing could not be read; it is taken again.
         bool trusted { false };
         std::unordered_map<WString, std::string> names;
     };

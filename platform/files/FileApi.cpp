@@ -315,14 +315,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     ce::UniqueFd from(::open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
     if (!from)
         return FailWithErrno(errno);
-    struct stat info {};
-    if (::fstat(from.get(), &info) != 0)
-        return FailWithErrno(errno);
+    const struct stat& info = source.info;
 
     // The data goes to a staging file first and takes the destination's
     // name only when complete, so that an interrupted copy never leaves a
     // half-written file under the destination's name.
-    ce::StagingFile staged(target.parent_host);
+    ce::StagingFile staged(target.parent_device);
     ce::UniqueFd to(staged.active() ? staged.Open() : ::open(target.host.c_str(),
                                                       O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL), kFileMode));
     if (!to) {

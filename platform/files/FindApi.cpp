@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -33,24 +35,32 @@ public:
 
     static bool Fill(const std::string& host_path, const std::string& name, WIN32_FIND_DATAW& data)
     {
-        struct stat info {};
-        if (::stat(host_path.c_str(), &info) != 0)
+        // One call gives every detail, the creation time included.
+        struct statx info {};
+        if (::statx(AT_FDCWD, host_path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
             return false;
         ce::WString wide = ce::WideFromUtf8(name);
         if (wide.size() >= MAX_PATH)
             return false;
+        bool folder = S_ISDIR(info.stx_mode);
         std::memset(&data, 0, sizeof(data));
-        data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
-                                                       : (FILE_ATTRIBUTE_ARCHIVE | (ce::IsReadOnly(info) ? FILE_ATTRIBUTE_READONLY : 0));
-        data.ftCreationTime = ce::CreationTime(host_path, info);
-        data.ftLastAccessTime = ce::FileTimeFromTimespec(info.st_atim);
-        data.ftLastWriteTime = ce::FileTimeFromTimespec(info.st_mtim);
-        if (!S_ISDIR(info.st_mode)) {
-            unsigned long long size = static_cast<unsigned long long>(info.st_size);
-            data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-            data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+        data.dwFileAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY
+                                       : (FILE_ATTRIBUTE_ARCHIVE | ((info.stx_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY));
+        auto time = [](const statx_timestamp& t) { return ce::FileTimeFromTimespec(timespec { t.tv_sec, t.tv_nsec }); };
+        bool has_birth = (info.stx_mask & STATX_BTIME) != 0;
+        // Without a recorded birth time the oldest time known stands in.
+        const statx_timestamp& oldest = (info.stx_ctime.tv_sec < info.stx_mtime.tv_sec
+                                            || (info.stx_ctime.tv_sec == info.stx_mtime.tv_sec && info.stx_ctime.tv_nsec < info.stx_mtime.tv_nsec))
+            ? info.stx_ctime
+            : info.stx_mtime;
+        data.ftCreationTime = time(has_birth ? info.stx_btime : oldest);
+        data.ftLastAccessTime = time(info.stx_atime);
+        data.ftLastWriteTime = time(info.stx_mtime);
+        if (!folder) {
+            data.nFileSizeHigh = static_cast<DWORD>(info.stx_size >> 32);
+            data.nFileSizeLow = static_cast<DWORD>(info.stx_size & 0xFFFFFFFF);
         }
-        data.dwOID = static_cast<DWORD>(info.st_ino);
+        data.dwOID = static_cast<DWORD>(info.stx_ino);
         std::memcpy(data.cFileName, wide.data(), wide.size() * sizeof(WCHAR));
         return true;
     }

@@ -66,6 +66,7 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
         out.leaf = leaf;
         out.exists = true;
         out.parent_exists = true;
+        out.parent_device = out.info.st_dev;
         return true;
     }
 
@@ -106,6 +107,7 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
 
     out.parent_host = parent;
     out.parent_exists = true;
+    out.parent_device = folder.st_dev;
     if (allow_wildcards && HasWildcards(parts.back())) {
         out.leaf = leaf;
         out.host = parent + "/" + leaf;

@@ -19,6 +19,7 @@ struct ResolvedPath {
     bool parent_exists { false };
     bool is_root { false };
     struct stat info {};
+    dev_t parent_device { 0 }; // host file system of the folder, when it exists
 
     bool IsDirectory() const { return exists && S_ISDIR(info.st_mode); }
     bool IsFile() const { return exists && !S_ISDIR(info.st_mode); }

@@ -65,14 +65,14 @@ std::atomic<unsigned long long> g_serial { 0 };
 
 }
 
-StagingFile::StagingFile(const std::string& destination_folder)
+StagingFile::StagingFile(dev_t destination_device)
 {
+    static const pid_t process = ::getpid();
     StagingFolder& folder = Folder();
-    struct stat info {};
-    if (!folder.usable || ::stat(destination_folder.c_str(), &info) != 0 || info.st_dev != folder.device)
+    if (!folder.usable || destination_device != folder.device)
         return;
     m_active = true;
-    m_path = folder.path + "/copy-" + std::to_string(::getpid()) + "-" + std::to_string(++g_serial);
+    m_path = folder.path + "/copy-" + std::to_string(process) + "-" + std::to_string(++g_serial);
 }
 
 StagingFile::~StagingFile()

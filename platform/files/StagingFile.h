@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace ce {
 
@@ -10,7 +11,8 @@ namespace ce {
 // the staging file is not active and callers write in place.
 class StagingFile {
 public:
-    explicit StagingFile(const std::string& destination_folder);
+    // `destination_device` is the host file system of the destination.
+    explicit StagingFile(dev_t destination_device);
     ~StagingFile();
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;

@@ -1,0 +1,169 @@
+// Timings of the navigation data cache:
+//  - the boot copy of a 2,000-file, 200 MB tree against `cp -r` of the same
+//    tree in the same run (target: at most 1.1 times as long);
+//  - a backup pass without change and with 1% of the files changed, over
+//    10,000 and 20,000 files (target: the larger pass at most 2.3 times the
+//    smaller).
+// Usage: datacache_bench [repetitions]
+
+#include "datacache/BackupPass.h"
+#include "datacache/TreeOperations.h"
+#include "platform/core/DeviceRoot.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void WriteBytes(const fs::path& path, std::size_t size, char fill)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    std::string block(std::min<std::size_t>(size, 1 << 16), fill);
+    for (std::size_t left = size; left > 0;) {
+        std::size_t chunk = std::min(left, block.size());
+        out.write(block.data(), static_cast<std::streamsize>(chunk));
+        left -= chunk;
+    }
+}
+
+// files in folders of 100, spread over a few levels like map data.
+void MakeTree(const fs::path& top, int files, std::size_t file_size)
+{
+    for (int i = 0; i < files; ++i) {
+        fs::path folder = top / ("Map" + std::to_string(i / 1000)) / ("Part" + std::to_string(i / 100 % 10));
+        WriteBytes(folder / ("tile" + std::to_string(i) + ".dat"), file_size, static_cast<char>('a' + i % 26));
+    }
+}
+
+bool RunCommand(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void SyncAll()
+{
+    RunCommand({ "sync" });
+}
+
+void BootCopy(const fs::path& root, int repetitions)
+{
+    fs::path flash = root / "ResidentFlash" / "VXRoad";
+    MakeTree(flash, 2000, 100 * 1024);
+    std::vector<double> ours;
+    std::vector<double> reference;
+    for (int run = 0; run < repetitions; ++run) {
+        fs::remove_all(root / "kaTrip");
+        fs::remove_all(root / "reference");
+        fs::create_directories(root / "kaTrip");
+        SyncAll();
+
+        auto start = Clock::now();
+        XCopy(u"\\Residentflash\\VXRoad", u"\\kaTrip\\VXRoad");
+        ours.push_back(Seconds(Clock::now() - start));
+
+        SyncAll();
+        start = Clock::now();
+        RunCommand({ "cp", "-r", flash.string(), (root / "reference").string() });
+        reference.push_back(Seconds(Clock::now() - start));
+    }
+    double ours_median = Median(ours);
+    double reference_median = Median(reference);
+    std::printf("boot copy, 2000 files, 200 MB: XCopy %.3f s, cp -r %.3f s, ratio %.2f (target <= 1.10)\n", ours_median,
+        reference_median, ours_median / reference_median);
+    fs::remove_all(root / "kaTrip");
+    fs::remove_all(root / "reference");
+    fs::remove_all(root / "ResidentFlash");
+}
+
+struct PassTimes {
+    double unchanged { 0 };
+    double changed { 0 };
+};
+
+PassTimes BackupPasses(const fs::path& root, int files, int repetitions)
+{
+    fs::path memory = root / "kaTrip" / "VXRoad";
+    MakeTree(memory, files, 1024);
+    fs::create_directories(root / "ResidentFlash");
+    XCopy(u"\\kaTrip\\VXRoad", u"\\ResidentFlash\\VXRoad");
+    FileInventory inventory;
+    GatherFileInfo(inventory, u"\\kaTrip");
+
+    std::vector<double> unchanged;
+    std::vector<double> changed;
+    for (int run = 0; run < repetitions; ++run) {
+        auto start = Clock::now();
+        DoBackup(inventory);
+        unchanged.push_back(Seconds(Clock::now() - start));
+
+        // One file in a hundred changes.
+        for (int i = run; i < files; i += 100) {
+            fs::path file = memory / ("Map" + std::to_string(i / 1000)) / ("Part" + std::to_string(i / 100 % 10)) / ("tile" + std::to_string(i) + ".dat");
+            WriteBytes(file, 1024 + static_cast<std::size_t>(run) + 1, 'z');
+        }
+        start = Clock::now();
+        DoBackup(inventory);
+        changed.push_back(Seconds(Clock::now() - start));
+        if (inventory.failureCount() != 0)
+            std::printf("  (%d copies failed)\n", inventory.failureCount());
+    }
+    fs::remove_all(root / "kaTrip");
+    fs::remove_all(root / "ResidentFlash");
+    return { Median(unchanged), Median(changed) };
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    fs::path root = fs::temp_directory_path() / ("datacache-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    ce::DeviceRoot::Set(root.string());
+
+    BootCopy(root, repetitions);
+
+    PassTimes small = BackupPasses(root, 10'000, repetitions);
+    PassTimes large = BackupPasses(root, 20'000, repetitions);
+    std::printf("backup pass without change: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n", small.unchanged,
+        large.unchanged, large.unchanged / small.unchanged);
+    std::printf("backup pass with 1%% changed: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n", small.changed,
+        large.changed, large.changed / small.changed);
+
+    fs::remove_all(root);
+    return 0;
+}
