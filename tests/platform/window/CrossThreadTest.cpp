@@ -1,0 +1,204 @@
+#include "MessageRecorder.h"
+
+#include "../threads/ManualClock.h"
+
+#include "platform/threads/ThreadApi.h"
+#include "platform/window/ForeignMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace {
+
+using testing_support::ManualClock;
+using testing_support::MessageRecorder;
+
+constexpr UINT kAsk = WM_USER + 20;
+constexpr UINT kAnswerBack = WM_USER + 21;
+constexpr UINT kStop = WM_USER + 22;
+
+// A window on a thread of its own, running a message loop until kStop.
+class WindowThread {
+public:
+    explicit WindowThread(std::function<void(MessageRecorder&)> setup = {})
+    {
+        std::promise<HWND> created;
+        auto future = created.get_future();
+        m_thread = std::thread([this, setup, &created] {
+            MessageRecorder recorder;
+            recorder.On(kStop, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+                PostQuitMessage(0);
+                return 0;
+            });
+            if (setup)
+                setup(recorder);
+            m_recorder = &recorder;
+            created.set_value(recorder.Create(u"Worker"));
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageW(&msg);
+            m_log = recorder.Log();
+        });
+        m_hwnd = future.get();
+    }
+
+    ~WindowThread() { Stop(); }
+
+    void Stop()
+    {
+        if (m_thread.joinable()) {
+            PostMessageW(m_hwnd, kStop, 0, 0);
+            m_thread.join();
+        }
+    }
+
+    HWND hwnd() const { return m_hwnd; }
+    const std::vector<testing_support::Seen>& log() const { return m_log; }
+
+private:
+    std::thread m_thread;
+    HWND m_hwnd { nullptr };
+    MessageRecorder* m_recorder { nullptr };
+    std::vector<testing_support::Seen> m_log;
+};
+
+TEST(CrossThread, SendWaitsForTheResultFromTheOtherThread)
+{
+    WindowThread worker([](MessageRecorder& recorder) {
+        recorder.On(kAsk, [](HWND, UINT, WPARAM wParam, LPARAM) -> LRESULT { return static_cast<LRESULT>(wParam * 2); });
+    });
+    EXPECT_EQ(SendMessageW(worker.hwnd(), kAsk, 21, 0), 42);
+    worker.Stop();
+    ASSERT_FALSE(worker.log().empty());
+    EXPECT_NE(worker.log().back().thread, GetCurrentThreadId());
+}
+
+TEST(CrossThread, ASenderHandlesMessagesSentToItWhileItWaits)
+{
+    MessageRecorder recorder;
+    HWND mine = recorder.Create(u"Main");
+    recorder.On(kAnswerBack, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 5; });
+    WindowThread worker([mine](MessageRecorder& r) {
+        r.On(kAsk, [mine](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+            // Sends back to the thread that is waiting for this answer.
+            return SendMessageW(mine, kAnswerBack, 0, 0) + 1;
+        });
+    });
+    EXPECT_EQ(SendMessageW(worker.hwnd(), kAsk, 0, 0), 6);
+    EXPECT_EQ(recorder.Messages({ kAnswerBack }).size(), 1u);
+}
+
+TEST(CrossThread, SendTimeoutWithdrawsAMessageNobodyPickedUp)
+{
+    ManualClock clock;
+    std::promise<HWND> created;
+    std::promise<void> release;
+    std::thread silent([&] {
+        MessageRecorder recorder;
+        created.set_value(recorder.Create(u"Silent"));
+        release.get_future().wait();
+    });
+    HWND hwnd = created.get_future().get();
+    std::thread advancer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.Advance(1000);
+    });
+    DWORD_PTR result = 99;
+    EXPECT_EQ(SendMessageTimeoutW(hwnd, kAsk, 0, 0, SMTO_NORMAL, 1000, &result), 0);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(result, 0u);
+    advancer.join();
+    release.set_value();
+    silent.join();
+}
+
+TEST(CrossThread, ASendToAThreadThatEndsReturnsZero)
+{
+    std::promise<HWND> created;
+    std::promise<void> sent;
+    std::thread ending([&] {
+        MessageRecorder recorder;
+        created.set_value(recorder.Create(u"Ending"));
+        sent.get_future().wait();
+        // The thread ends without ever retrieving its messages.
+    });
+    HWND hwnd = created.get_future().get();
+    auto result = std::async(std::launch::async, [hwnd] { return SendMessageW(hwnd, kAsk, 0, 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sent.set_value();
+    ending.join();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_FALSE(IsWindow(hwnd)) << "the windows of an ended thread go with it";
+}
+
+TEST(CrossThread, SendNotifyDoesNotWaitForTheOtherThread)
+{
+    std::promise<HWND> created;
+    std::promise<void> release;
+    std::thread busy([&] {
+        MessageRecorder recorder;
+        created.set_value(recorder.Create(u"Busy"));
+        release.get_future().wait();
+        MessageRecorder::Pump();
+        EXPECT_EQ(recorder.Messages({ kAsk }).size(), 1u);
+    });
+    HWND hwnd = created.get_future().get();
+    EXPECT_TRUE(SendNotifyMessageW(hwnd, kAsk, 0, 0));
+    COPYDATASTRUCT data { 1, 0, nullptr };
+    EXPECT_FALSE(SendNotifyMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
+    release.set_value();
+    busy.join();
+}
+
+TEST(CrossThread, PostsFromAnyThreadWakeAWaitingLoop)
+{
+    WindowThread worker;
+    std::vector<std::thread> posters;
+    for (int i = 0; i < 4; ++i)
+        posters.emplace_back([hwnd = worker.hwnd(), i] { PostMessageW(hwnd, kAsk, static_cast<WPARAM>(i), 0); });
+    for (auto& poster : posters)
+        poster.join();
+    worker.Stop();
+    int asks = 0;
+    for (const auto& seen : worker.log())
+        asks += seen.message == kAsk;
+    EXPECT_EQ(asks, 4);
+}
+
+TEST(MessageSource, MessagesFromOutsideAreMarkedAndOwnOnesAreNot)
+{
+    MessageRecorder recorder;
+    HWND hwnd = recorder.Create(u"Marked");
+    recorder.On(kAsk, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return ce::MessageCameFromOutside() ? 1 : 2; });
+    EXPECT_EQ(SendMessageW(hwnd, kAsk, 0, 0), 2);
+    LRESULT result = 0;
+    EXPECT_TRUE(ce::SendFromOutside(hwnd, kAsk, 0, 0, INFINITE, &result));
+    EXPECT_EQ(result, 1);
+    recorder.Clear();
+    PostMessageW(hwnd, kAnswerBack, 0, 0);
+    EXPECT_TRUE(ce::PostFromOutside(hwnd, kAnswerBack, 7, 0));
+    MessageRecorder::Pump();
+    auto log = recorder.Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_FALSE(log[0].outside);
+    EXPECT_TRUE(log[1].outside);
+    EXPECT_EQ(log[1].wParam, 7u);
+}
+
+TEST(MessageSource, PointerMessagesCannotBePosted)
+{
+    MessageRecorder recorder;
+    HWND hwnd = recorder.Create(u"Pointers");
+    COPYDATASTRUCT data { 9991, 0, nullptr };
+    EXPECT_FALSE(PostMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    EXPECT_EQ(GetLastError(), ERROR_MESSAGE_SYNC_ONLY);
+    EXPECT_FALSE(ce::PostFromOutside(hwnd, WM_COPYDATA, 0, 0));
+    EXPECT_FALSE(ce::PostFromOutside(reinterpret_cast<HWND>(0x12345678), WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+}
