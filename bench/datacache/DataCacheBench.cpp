@@ -89,16 +89,27 @@ void BootCopy(const fs::path& root, int repetitions)
         fs::remove_all(root / "kaTrip");
         fs::remove_all(root / "reference");
         fs::create_directories(root / "kaTrip");
-        SyncAll();
-
-        auto start = Clock::now();
-        XCopy(u"\\Residentflash\\VXRoad", u"\\kaTrip\\VXRoad");
-        ours.push_back(Seconds(Clock::now() - start));
-
-        SyncAll();
-        start = Clock::now();
-        RunCommand({ "cp", "-r", flash.string(), (root / "reference").string() });
-        reference.push_back(Seconds(Clock::now() - start));
+        // Each run in the other order, so that neither side always comes
+        // first after the write-back.
+        auto time_ours = [&] {
+            SyncAll();
+            auto start = Clock::now();
+            XCopy(u"\\Residentflash\\VXRoad", u"\\kaTrip\\VXRoad");
+            ours.push_back(Seconds(Clock::now() - start));
+        };
+        auto time_reference = [&] {
+            SyncAll();
+            auto start = Clock::now();
+            RunCommand({ "cp", "-r", flash.string(), (root / "reference").string() });
+            reference.push_back(Seconds(Clock::now() - start));
+        };
+        if (run % 2 == 0) {
+            time_ours();
+            time_reference();
+        } else {
+            time_reference();
+            time_ours();
+        }
     }
     double ours_median = Median(ours);
     double reference_median = Median(reference);
@@ -150,7 +161,7 @@ PassTimes BackupPasses(const fs::path& root, int files, int repetitions)
 
 int main(int argc, char** argv)
 {
-    int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     fs::path root = fs::temp_directory_path() / ("datacache-bench-" + std::to_string(::getpid()));
     fs::create_directories(root);
     ce::DeviceRoot::Set(root.string());

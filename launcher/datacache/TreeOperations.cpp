@@ -1,5 +1,6 @@
 #include "datacache/TreeOperations.h"
 
+#include "datacache/CopyQueue.h"
 #include "datacache/FolderSearch.h"
 
 namespace {
@@ -16,7 +17,9 @@ bool SearchedOrEmpty(const FolderSearch& search)
     return search.found() || search.error() == ERROR_FILE_NOT_FOUND || search.error() == ERROR_NO_MORE_FILES;
 }
 
-bool CopyTree(const ce::WString& source, const ce::WString& destination, bool& every_copy_succeeded)
+// Walks the source in order, making the destination's folders as it goes;
+// the files go to `copies`.
+bool CopyTree(const ce::WString& source, const ce::WString& destination, CopyQueue& copies, bool& every_copy_succeeded)
 {
     CreateDirectoryW(destination.c_str(), nullptr);
     FolderSearch search(source);
@@ -36,9 +39,9 @@ bool CopyTree(const ce::WString& source, const ce::WString& destination, bool& e
             continue;
         }
         if (search.IsFolder())
-            CopyTree(*from, *to, every_copy_succeeded);
-        else if (!CopyFileW(from->c_str(), to->c_str(), FALSE))
-            every_copy_succeeded = false;
+            CopyTree(*from, *to, copies, every_copy_succeeded);
+        else
+            copies.Add(std::move(*from), std::move(*to));
     } while (search.Next());
     return true;
 }
@@ -97,10 +100,14 @@ bool XCopy(LPCWSTR source, LPCWSTR destination, bool* everyCopySucceeded)
 {
     bool every_copy_succeeded = true;
     bool result = false;
-    if (source && destination)
-        result = CopyTree(source, destination, every_copy_succeeded);
-    else
+    if (source && destination) {
+        CopyQueue copies;
+        result = CopyTree(source, destination, copies, every_copy_succeeded);
+        if (!copies.Run())
+            every_copy_succeeded = false;
+    } else {
         every_copy_succeeded = false;
+    }
     if (everyCopySucceeded)
         *everyCopySucceeded = every_copy_succeeded;
     return result;
