@@ -1,0 +1,235 @@
+#include "../gdi/GoldenImage.h"
+
+#include "support/TempDevice.h"
+
+#include "platform/gdi/GdiAccess.h"
+#include "platform/gdi/GdiApi.h"
+#include "platform/picture/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using ce::Image;
+using testing_support::MatchesGolden;
+using testing_support::TempDevice;
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(PICTURE_TEST_DIR) + "/fixtures/" + name;
+}
+
+std::string Golden(const std::string& name)
+{
+    return std::string(PICTURE_TEST_DIR) + "/golden/" + name;
+}
+
+std::string ReadHost(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A memory DC with a bitmap of its own, painted one colour first.
+class Canvas {
+public:
+    Canvas(int width, int height, COLORREF background)
+    {
+        m_dc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateCompatibleBitmap(m_dc, width, height);
+        m_old = SelectObject(m_dc, m_bitmap);
+        RECT all { 0, 0, width, height };
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(m_dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Canvas()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC dc() const { return m_dc; }
+    const ce::Surface& surface() const { return *ce::SurfaceOfBitmap(m_bitmap); }
+
+private:
+    HDC m_dc { nullptr };
+    HBITMAP m_bitmap { nullptr };
+    HGDIOBJ m_old { nullptr };
+};
+
+class PictureFiles : public ::testing::Test {
+protected:
+    // Puts a fixture on the device as `ce_name` and loads it.
+    bool Load(Image& image, const std::string& fixture, const char16_t* ce_name, int format)
+    {
+        m_device.WriteFile(ce::Utf8FromWide(ce_name).substr(1), ReadHost(Fixture(fixture)));
+        return image.Load(ce_name, format);
+    }
+
+    TempDevice m_device;
+};
+
+struct DecodeCase {
+    const char* fixture;
+    int format;
+    const char* golden;
+    int tolerance;
+};
+
+class DecodesFixture : public PictureFiles, public ::testing::WithParamInterface<DecodeCase> { };
+
+TEST_P(DecodesFixture, PixelForPixelLikeTheGolden)
+{
+    const DecodeCase& param = GetParam();
+    Image image;
+    ASSERT_TRUE(Load(image, param.fixture, u"\\pic", param.format));
+    EXPECT_TRUE(image.IsValid());
+    Canvas canvas(image.width(), image.height(), RGB(0, 0, 0));
+    EXPECT_TRUE(image.Draw(canvas.dc(), 0, 0, image.width(), image.height()));
+    EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden(param.golden), param.tolerance));
+}
+
+const DecodeCase kDecodeCases[] = {
+    { "quadrants24.bmp", Image::FormatBmp, "quadrants.png", 0 },
+    { "quadrants16.bmp", Image::FormatBmp, "quadrants.png", 0 },
+    { "quadrants8_topdown.bmp", Image::FormatBmp, "quadrants.png", 0 },
+    { "quadrants4.bmp", Image::FormatBmp, "quadrants.png", 0 },
+    { "quadrants_rle8.bmp", Image::FormatBmp, "quadrants.png", 0 },
+    { "quadrants_rle4.bmp", Image::FormatBmp, "quadrants.png", 0 },
+    { "halves1.bmp", Image::FormatBmp, "halves.png", 0 },
+    { "quadrants.png", Image::FormatPng, "quadrants.png", 0 },
+    { "quadrants.jpg", Image::FormatJpeg, "quadrants.png", 12 },
+    { "grey_progressive.jpg", Image::FormatJpeg, "grey.png", 2 },
+    // A BMP path whose file holds a PNG or a JPEG is still shown.
+    { "quadrants.png", Image::FormatBmp, "quadrants.png", 0 },
+    { "quadrants.jpg", Image::FormatBmp, "quadrants.png", 12 },
+    { "quadrants24.bmp", Image::FormatPng, "quadrants.png", 0 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecodesFixture, ::testing::ValuesIn(kDecodeCases));
+
+TEST_F(PictureFiles, MissingFileAndUnknownTypeFail)
+{
+    Image image;
+    EXPECT_FALSE(image.Load(u"\\nowhere.bmp", Image::FormatBmp));
+    EXPECT_FALSE(image.IsValid());
+    m_device.WriteFile("text.bmp", "not a picture at all");
+    EXPECT_FALSE(image.Load(u"\\text.bmp", Image::FormatBmp));
+    EXPECT_FALSE(image.IsValid());
+}
+
+TEST_F(PictureFiles, DestroyLeavesAnInvalidPictureThatDrawsNothing)
+{
+    Image image;
+    ASSERT_TRUE(Load(image, "quadrants24.bmp", u"\\q.bmp", Image::FormatBmp));
+    image.Destroy();
+    EXPECT_FALSE(image.IsValid());
+    Canvas canvas(4, 4, RGB(1, 2, 3));
+    EXPECT_FALSE(image.Draw(canvas.dc(), 0, 0, 4, 4));
+    EXPECT_EQ(canvas.surface().Pixel(0, 0), 0x010203u);
+}
+
+// Every prefix of every fixture, and each with a byte spoiled: a load may
+// fail, and must never crash, read outside the file or show a picture
+// other than the whole file's (a PNG cut after its last pixel is complete).
+TEST_F(PictureFiles, TruncatedAndCorruptFilesFailCleanly)
+{
+    for (const char* fixture : { "quadrants24.bmp", "quadrants_rle8.bmp", "quadrants_rle4.bmp", "red_alpha32.bmp",
+             "quadrants.png", "palette_trns.png", "quadrants.jpg", "grey_progressive.jpg" }) {
+        Image whole;
+        ASSERT_TRUE(Load(whole, fixture, u"\\whole.bin", Image::FormatBmp));
+        std::string bytes = ReadHost(Fixture(fixture));
+        for (std::size_t length = 0; length + 1 < bytes.size(); length += (length < 64 ? 1 : 7)) {
+            m_device.WriteFile("cut.bin", bytes.substr(0, length));
+            Image image;
+            if (image.Load(u"\\cut.bin", Image::FormatBmp)) {
+                EXPECT_EQ(image.pixels().pixels, whole.pixels().pixels) << fixture << " cut at " << length;
+            }
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += 3) {
+            std::string spoiled = bytes;
+            spoiled[at] = static_cast<char>(spoiled[at] ^ 0xA5);
+            m_device.WriteFile("spoiled.bin", spoiled);
+            Image image;
+            image.Load(u"\\spoiled.bin", Image::FormatBmp);
+        }
+    }
+}
+
+TEST_F(PictureFiles, AHugeDeclaredSizeIsRefusedWithoutAllocating)
+{
+    std::string bytes = ReadHost(Fixture("quadrants24.bmp"));
+    // Width and height of 60000 x 60000 in the info header.
+    for (int at : { 18, 22 }) {
+        bytes[at] = static_cast<char>(0x60);
+        bytes[at + 1] = static_cast<char>(0xEA);
+        bytes[at + 2] = 0;
+        bytes[at + 3] = 0;
+    }
+    m_device.WriteFile("huge.bmp", bytes);
+    Image image;
+    EXPECT_FALSE(image.Load(u"\\huge.bmp", Image::FormatBmp));
+}
+
+struct DrawCase {
+    const char* name;
+    const char* fixture;
+    COLORREF background;
+    int canvas_width;
+    int canvas_height;
+    RECT clip; // empty: no clip
+    int x, y, width, height;
+    const char* golden;
+};
+
+class DrawsPicture : public PictureFiles, public ::testing::WithParamInterface<DrawCase> { };
+
+TEST_P(DrawsPicture, IntoItsRectangleLikeTheGolden)
+{
+    const DrawCase& param = GetParam();
+    Image image;
+    ASSERT_TRUE(Load(image, param.fixture, u"\\pic.bmp", Image::FormatBmp));
+    Canvas canvas(param.canvas_width, param.canvas_height, param.background);
+    if (!ce::IsRectEmpty(param.clip))
+        IntersectClipRect(canvas.dc(), param.clip.left, param.clip.top, param.clip.right, param.clip.bottom);
+    EXPECT_TRUE(image.Draw(canvas.dc(), param.x, param.y, param.width, param.height));
+    EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden(param.golden)));
+}
+
+const DrawCase kDrawCases[] = {
+    { "Stretched", "quadrants24.bmp", RGB(0, 0, 0), 48, 24, {}, 2, 2, 40, 20, "stretched.png" },
+    { "Shrunk", "quadrants24.bmp", RGB(0, 0, 0), 12, 8, {}, 2, 2, 8, 4, "shrunk.png" },
+    { "NegativeSizeMeansOwnSize", "quadrants24.bmp", RGB(0, 0, 0), 20, 12, {}, 2, 2, -1, -5, "own_size.png" },
+    { "ZeroWidthDrawsNothing", "quadrants24.bmp", RGB(0, 0, 0), 20, 12, {}, 2, 2, 0, 8, "nothing.png" },
+    { "ClippedToTheClipBox", "quadrants24.bmp", RGB(0, 0, 0), 20, 12, { 6, 3, 14, 8 }, 2, 2, 16, 8, "clipped.png" },
+    { "PartlyOutsideTheSurface", "quadrants24.bmp", RGB(0, 0, 0), 20, 12, {}, -8, 6, 16, 8, "outside.png" },
+    { "AlphaOverBackground", "alpha_ramp.png", RGB(0, 0, 255), 16, 8, {}, 0, 0, 16, 8, "alpha_over_blue.png" },
+    { "TransparentColourShowsBackground", "palette_trns.png", RGB(255, 255, 255), 8, 8, {}, 0, 0, 8, 8,
+        "transparent_colour.png" },
+    { "BmpAlphaChannelBlends", "red_alpha32.bmp", RGB(0, 0, 255), 16, 8, {}, 0, 0, 16, 8, "bmp_alpha.png" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawsPicture, ::testing::ValuesIn(kDrawCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PictureFiles, AFailedPictureDoesNotDisturbTheOnesDrawnAfterIt)
+{
+    Image broken;
+    Image good;
+    m_device.WriteFile("broken.bmp", "BM broken");
+    EXPECT_FALSE(broken.Load(u"\\broken.bmp", Image::FormatBmp));
+    ASSERT_TRUE(Load(good, "quadrants24.bmp", u"\\good.bmp", Image::FormatBmp));
+    Canvas canvas(16, 8, RGB(0, 0, 0));
+    EXPECT_FALSE(broken.Draw(canvas.dc(), 0, 0, 16, 8));
+    EXPECT_TRUE(good.Draw(canvas.dc(), 0, 0, 16, 8));
+    EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("quadrants.png")));
+}
+
+}
