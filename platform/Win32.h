@@ -13,3 +13,5 @@
 #include "platform/core/WideString.h"
 #include "platform/files/CeStdio.h"
 #include "platform/files/FileApi.h"
+#include "platform/devices/Devices.h"
+#include "platform/threads/ThreadApi.h"

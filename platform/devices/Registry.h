@@ -37,13 +37,6 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0x00000000;
 constexpr DWORD REG_CREATED_NEW_KEY = 0x00000001;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 0x00000002;
 
-// Registry result codes beyond the common ones of LastError.h.
-constexpr DWORD ERROR_MORE_DATA = 234;
-constexpr DWORD ERROR_BADKEY = 1010;
-constexpr DWORD ERROR_CANTREAD = 1012;
-constexpr DWORD ERROR_CANTWRITE = 1013;
-constexpr DWORD ERROR_KEY_DELETED = 1018;
-
 // Win32 results: ERROR_SUCCESS or the failure code (the last error is not
 // set). Sub-key paths may begin with a backslash, as on CE; names compare
 // without regard to case and keep the case they were created with.
