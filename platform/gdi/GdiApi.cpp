@@ -259,9 +259,6 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         // Within one surface, copy rows in the order that never reads a
         // row already overwritten.
         if (same && dy < 0) {
-            for (LONG row = area.top; row < area.bottom; ++row)
-                copy_row(row);
-        } else if (same) {
             for (LONG row = area.bottom - 1; row >= area.top; --row)
                 copy_row(row);
         } else {

@@ -1,3 +1,4 @@
+#include "../gdi/Canvas.h"
 #include "../gdi/GoldenImage.h"
 
 #include "support/TempDevice.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using ce::Image;
+using testing_support::Canvas;
 using testing_support::MatchesGolden;
 using testing_support::TempDevice;
 
@@ -32,37 +34,6 @@ std::string ReadHost(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
-
-// A memory DC with a bitmap of its own, painted one colour first.
-class Canvas {
-public:
-    Canvas(int width, int height, COLORREF background)
-    {
-        m_dc = CreateCompatibleDC(nullptr);
-        m_bitmap = CreateCompatibleBitmap(m_dc, width, height);
-        m_old = SelectObject(m_dc, m_bitmap);
-        RECT all { 0, 0, width, height };
-        HBRUSH brush = CreateSolidBrush(background);
-        FillRect(m_dc, &all, brush);
-        DeleteObject(brush);
-    }
-    ~Canvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC dc() const { return m_dc; }
-    const ce::Surface& surface() const { return *ce::SurfaceOfBitmap(m_bitmap); }
-
-private:
-    HDC m_dc { nullptr };
-    HBITMAP m_bitmap { nullptr };
-    HGDIOBJ m_old { nullptr };
-};
 
 class PictureFiles : public ::testing::Test {
 protected:

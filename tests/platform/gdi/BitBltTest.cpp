@@ -1,0 +1,92 @@
+#include "Canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::Canvas;
+
+TEST(BitBlt, CopiesOnlyInsideTheClipAndWhereTheSourceHasPixels)
+{
+    Canvas source(4, 4, RGB(255, 0, 0));
+    Canvas target(10, 10, RGB(0, 0, 0));
+    IntersectClipRect(target.dc(), 0, 0, 5, 10);
+    EXPECT_TRUE(BitBlt(target.dc(), 2, 2, 6, 6, source.dc(), 0, 0, SRCCOPY));
+    const ce::Surface& pixels = target.surface();
+    EXPECT_EQ(pixels.Pixel(2, 2), 0xFF0000u);
+    EXPECT_EQ(pixels.Pixel(4, 5), 0xFF0000u);
+    EXPECT_EQ(pixels.Pixel(5, 2), 0u) << "right of the clip";
+    EXPECT_EQ(pixels.Pixel(2, 6), 0u) << "below the 4x4 source";
+    EXPECT_EQ(pixels.Pixel(1, 2), 0u);
+}
+
+TEST(BitBlt, OverlappingCopyWithinOneBitmapKeepsThePicture)
+{
+    Canvas canvas(6, 6, RGB(0, 0, 0));
+    for (int y = 0; y < 6; ++y)
+        SetPixel(canvas.dc(), 0, y, RGB(y * 40, 0, 0));
+    EXPECT_TRUE(BitBlt(canvas.dc(), 0, 1, 1, 5, canvas.dc(), 0, 0, SRCCOPY));
+    for (int y = 1; y < 6; ++y)
+        EXPECT_EQ(GetPixel(canvas.dc(), 0, y), RGB((y - 1) * 40, 0, 0)) << "row " << y;
+}
+
+TEST(BitBlt, OnlyTheCopyOperationIsSupported)
+{
+    Canvas a(2, 2, RGB(0, 0, 0));
+    Canvas b(2, 2, RGB(0, 0, 0));
+    EXPECT_FALSE(BitBlt(a.dc(), 0, 0, 2, 2, b.dc(), 0, 0, 0x00EE0086));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(BitBlt(a.dc(), 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
+}
+
+TEST(GdiObjects, ABitmapSelectedIntoADcIsNotDeletedUntilPutBack)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(GetObjectType(bitmap), OBJ_BITMAP);
+    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(dc)), OBJ_MEMDC);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    HDC other = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(other, bitmap), nullptr) << "a bitmap lives in one DC at a time";
+    EXPECT_EQ(SelectObject(dc, old), bitmap);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(GetObjectType(bitmap), 0u);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteDC(other));
+    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH))) << "stock objects stay";
+    EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), OBJ_BRUSH);
+}
+
+TEST(GdiObjects, BitmapsReportTheirSizeAndDepth)
+{
+    Canvas canvas(800, 480, RGB(0, 0, 0));
+    BITMAP info {};
+    ASSERT_EQ(GetObjectW(canvas.bitmap(), sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 800);
+    EXPECT_EQ(info.bmHeight, 480);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+}
+
+TEST(DcState, SaveAndRestoreBringBackColoursModeAndClip)
+{
+    Canvas canvas(10, 10, RGB(0, 0, 0));
+    SetTextColor(canvas.dc(), RGB(1, 2, 3));
+    int saved = SaveDC(canvas.dc());
+    EXPECT_EQ(saved, 1);
+    SetTextColor(canvas.dc(), RGB(9, 9, 9));
+    EXPECT_EQ(SetBkMode(canvas.dc(), TRANSPARENT), OPAQUE);
+    IntersectClipRect(canvas.dc(), 0, 0, 2, 2);
+    RECT box {};
+    EXPECT_EQ(GetClipBox(canvas.dc(), &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 2);
+    EXPECT_TRUE(RestoreDC(canvas.dc(), -1));
+    EXPECT_EQ(GetTextColor(canvas.dc()), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkMode(canvas.dc()), OPAQUE);
+    GetClipBox(canvas.dc(), &box);
+    EXPECT_EQ(box.right, 10);
+    EXPECT_FALSE(RestoreDC(canvas.dc(), -1));
+}
+
+}

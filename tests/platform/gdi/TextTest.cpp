@@ -1,0 +1,250 @@
+#include "Canvas.h"
+#include "GoldenImage.h"
+
+#include "platform/core/WideString.h"
+#include "platform/gdi/FontInstance.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/TextLayout.h"
+#include "platform/gdi/TextRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using testing_support::Canvas;
+using testing_support::MatchesGolden;
+
+std::string Golden(const std::string& name)
+{
+    return std::string(GDI_TEST_DIR) + "/golden/" + name;
+}
+
+// The launcher's fonts: the face it names is not on the host.
+LOGFONTW LauncherFont(LONG height, LONG weight, LONG escapement = 0)
+{
+    LOGFONTW font {};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfEscapement = escapement;
+    font.lfCharSet = JOHAB_CHARSET;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    const char16_t face[] = u"모리스_으뜸b";
+    std::memcpy(font.lfFaceName, face, sizeof face);
+    return font;
+}
+
+// Selects a font for the life of the object.
+class SelectedFont {
+public:
+    SelectedFont(HDC dc, const LOGFONTW& logfont)
+        : m_dc(dc)
+        , m_font(CreateFontIndirectW(&logfont))
+        , m_old(SelectObject(dc, m_font))
+    {
+    }
+    ~SelectedFont()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_font);
+    }
+    SelectedFont(const SelectedFont&) = delete;
+    SelectedFont& operator=(const SelectedFont&) = delete;
+
+    std::shared_ptr<ce::FontInstance> instance()
+    {
+        return ce::GdiObjectTable::Instance().Get<ce::FontObject>(m_font)->Instance();
+    }
+
+private:
+    HDC m_dc;
+    HFONT m_font;
+    HGDIOBJ m_old;
+};
+
+// The box around every pixel that is not the background.
+RECT InkBox(const ce::Surface& surface, std::uint32_t background)
+{
+    RECT box { surface.width(), surface.height(), -1, -1 };
+    for (int y = 0; y < surface.height(); ++y) {
+        for (int x = 0; x < surface.width(); ++x) {
+            if (surface.Pixel(x, y) != background) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    }
+    return box;
+}
+
+TEST(Fonts, AMissingFaceFallsBackToAKoreanFaceInTheAskedWeight)
+{
+    Canvas canvas(10, 10, RGB(0, 0, 0));
+    SelectedFont font(canvas.dc(), LauncherFont(30, FW_BOLD));
+    auto instance = font.instance();
+    ASSERT_TRUE(instance && instance->valid());
+    EXPECT_NE(instance->family().find("Nanum"), std::string::npos) << instance->family();
+    for (char32_t hangul : { U'가', U'카', U'드', U'습', U'니', U'다' }) {
+        const auto& glyph = instance->GlyphFor(hangul);
+        EXPECT_FALSE(glyph.missing);
+        EXPECT_GT(glyph.width * glyph.rows, 0) << "no box, a real glyph";
+    }
+}
+
+TEST(Fonts, PositiveHeightIsTheCellAndNegativeTheCharacter)
+{
+    Canvas canvas(10, 10, RGB(0, 0, 0));
+    {
+        SelectedFont font(canvas.dc(), LauncherFont(30, FW_BOLD));
+        TEXTMETRICW metrics {};
+        ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
+        EXPECT_NEAR(metrics.tmHeight, 30, 1);
+        EXPECT_EQ(metrics.tmWeight, FW_BOLD);
+    }
+    {
+        SelectedFont font(canvas.dc(), LauncherFont(-30, FW_NORMAL));
+        auto instance = font.instance();
+        EXPECT_EQ(instance->ppem(), 30);
+        TEXTMETRICW metrics {};
+        GetTextMetricsW(canvas.dc(), &metrics);
+        EXPECT_EQ(metrics.tmHeight, 30 + metrics.tmInternalLeading);
+    }
+}
+
+TEST(Fonts, AnInstalledLatinFaceStillShowsHangulThroughTheKoreanFace)
+{
+    Canvas canvas(10, 10, RGB(0, 0, 0));
+    LOGFONTW logfont = LauncherFont(20, FW_NORMAL);
+    const char16_t face[] = u"DejaVu Sans";
+    std::memset(logfont.lfFaceName, 0, sizeof logfont.lfFaceName);
+    std::memcpy(logfont.lfFaceName, face, sizeof face);
+    SelectedFont font(canvas.dc(), logfont);
+    auto instance = font.instance();
+    EXPECT_EQ(instance->family(), "DejaVu Sans");
+    EXPECT_FALSE(instance->GlyphFor(U'한').missing);
+}
+
+TEST(DrawText, CentredSingleLineLikeTheVolumeNumber)
+{
+    // The volume number's rectangle on the home screen, moved to the origin.
+    Canvas canvas(65, 49, RGB(40, 40, 40));
+    SelectedFont font(canvas.dc(), LauncherFont(30, FW_BOLD));
+    SetTextColor(canvas.dc(), RGB(255, 165, 0));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    RECT rect { 0, 0, 65, 49 };
+    int height = DrawTextW(canvas.dc(), u"10", -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    EXPECT_GT(height, 0);
+    RECT ink = InkBox(canvas.surface(), 0x282828);
+    EXPECT_LE(std::abs((ink.left - 0) - (65 - ink.right)), 2) << "centred across";
+    EXPECT_GT(ink.top, 5);
+    EXPECT_LT(ink.bottom, 44);
+    EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("volume_number.png"), 40));
+}
+
+TEST(DrawText, WordBrokenKoreanTextLikeThePopup)
+{
+    // The popup's text rectangle, moved to the origin.
+    Canvas canvas(424, 120, RGB(0, 0, 90));
+    SelectedFont font(canvas.dc(), LauncherFont(33, FW_NORMAL, 1));
+    SetTextColor(canvas.dc(), RGB(255, 255, 255));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    RECT rect { 0, 0, 424, 120 };
+    const char16_t text[] = u"\r\n내비게이션 프로그램을 실행할 수 없습니다. 메모리 카드를 확인하여 주십시오.";
+    DrawTextW(canvas.dc(), text, -1, &rect, DT_WORDBREAK);
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(canvas.dc(), &metrics);
+    RECT ink = InkBox(canvas.surface(), 0x00005A);
+    EXPECT_GE(ink.top, metrics.tmHeight - 4) << "the leading line break leaves the first line empty";
+    EXPECT_LE(ink.right, 424);
+    EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("popup_text.png"), 40));
+}
+
+TEST(DrawText, OpaqueModeFillsTheCellsWithTheBackgroundColour)
+{
+    Canvas canvas(60, 30, RGB(0, 0, 0));
+    SelectedFont font(canvas.dc(), LauncherFont(20, FW_NORMAL));
+    SetBkColor(canvas.dc(), RGB(0, 0, 255));
+    SetTextColor(canvas.dc(), RGB(255, 255, 255));
+    RECT rect { 0, 0, 60, 30 };
+    DrawTextW(canvas.dc(), u"ab", -1, &rect, DT_LEFT | DT_NOPREFIX);
+    EXPECT_EQ(canvas.surface().Pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(canvas.surface().Pixel(59, 29), 0u) << "outside the text's cells";
+}
+
+TEST(DrawText, OutputStopsAfterTheFirstLineCrossingTheBottom)
+{
+    Canvas canvas(200, 100, RGB(0, 0, 0));
+    SelectedFont font(canvas.dc(), LauncherFont(20, FW_NORMAL));
+    SetTextColor(canvas.dc(), RGB(255, 255, 255));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    RECT rect { 0, 0, 200, 30 };
+    int height = DrawTextW(canvas.dc(), u"one\ntwo\nthree\nfour", -1, &rect, DT_LEFT);
+    EXPECT_EQ(height, 40) << "two lines of 20: the second crosses 30 and is the last";
+    RECT ink = InkBox(canvas.surface(), 0);
+    EXPECT_LE(ink.bottom, 30) << "clipped to the rectangle";
+}
+
+TEST(DrawText, CalcRectMeasuresWithoutDrawing)
+{
+    Canvas canvas(100, 100, RGB(0, 0, 0));
+    SelectedFont font(canvas.dc(), LauncherFont(20, FW_NORMAL));
+    RECT rect { 10, 10, 100, 100 };
+    int height = DrawTextW(canvas.dc(), u"a\nbb", -1, &rect, DT_CALCRECT);
+    EXPECT_EQ(height, 40);
+    EXPECT_EQ(rect.bottom, 50);
+    EXPECT_GT(rect.right, 10);
+    EXPECT_EQ(InkBox(canvas.surface(), 0).right, -1);
+}
+
+// Line layout with widths measured in the font itself.
+struct LayoutCase {
+    const char* name;
+    const char16_t* text;
+    UINT format;
+    const char16_t* fits; // the rectangle is exactly as wide as this text
+    std::vector<std::u16string> lines;
+};
+
+class Layout : public ::testing::TestWithParam<LayoutCase> { };
+
+TEST_P(Layout, BreaksLinesAsWin32Does)
+{
+    Canvas canvas(10, 10, RGB(0, 0, 0));
+    SelectedFont font(canvas.dc(), LauncherFont(20, FW_NORMAL));
+    auto instance = font.instance();
+    const LayoutCase& param = GetParam();
+    std::u32string fits = ce::CodePointsFromWide(param.fits, std::char_traits<char16_t>::length(param.fits));
+    int width = instance->Measure(fits, 0, fits.size());
+    std::u32string text = ce::CodePointsFromWide(param.text, std::char_traits<char16_t>::length(param.text));
+    ce::TextLayout layout(*instance, text, param.format, width);
+    std::vector<std::u16string> lines;
+    for (const auto& line : layout.lines()) {
+        std::u16string out;
+        for (std::size_t i = line.begin; i < line.end; ++i)
+            out.push_back(static_cast<char16_t>(text[i]));
+        lines.push_back(out);
+    }
+    EXPECT_EQ(lines, param.lines);
+}
+
+const LayoutCase kLayoutCases[] = {
+    { "LeadingBreakGivesAnEmptyFirstLine", u"\r\nabc", DT_WORDBREAK, u"abcdef", { u"", u"abc" } },
+    { "CrLfAndLfCrCountOnce", u"a\r\nb\n\rc", 0, u"abc", { u"a", u"b", u"c" } },
+    { "TwoOfTheSameBreakTwice", u"a\n\nb\r\rc", 0, u"abc", { u"a", u"", u"b", u"", u"c" } },
+    { "TrailingBreakAddsNoLine", u"a\r\n", 0, u"abc", { u"a" } },
+    { "BreaksWithoutWordBreakToo", u"ab\ncd", 0, u"a", { u"ab", u"cd" } },
+    { "BreakAfterTheLastWordThatFits", u"aa bb cc", DT_WORDBREAK, u"aa bb", { u"aa bb", u"cc" } },
+    { "OneBlankAtTheBreakIsSwallowed", u"aa bb", DT_WORDBREAK, u"aa ", { u"aa", u"bb" } },
+    { "AWordWiderThanTheLineKeepsALineOfItsOwn", u"a wwwwwwwww b", DT_WORDBREAK, u"a ww",
+        { u"a", u"wwwwwwwww", u"b" } },
+    { "SingleLineIgnoresBreaks", u"a\r\nb", DT_SINGLELINE, u"a", { u"a\r\nb" } },
+    { "HangulBreaksAtBlanks", u"메모리 카드를 확인", DT_WORDBREAK, u"메모리 카드를", { u"메모리 카드를", u"확인" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Layout, ::testing::ValuesIn(kLayoutCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
