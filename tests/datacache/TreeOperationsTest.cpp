@@ -61,6 +61,24 @@ TEST_F(TreeOperations, XCopyGoesOnAfterAFailedCopyAndSaysSo)
     EXPECT_EQ(m_device.Files("dst"), (Files { { "a.dat", "locked" }, { "b.dat", "new b" } }));
 }
 
+TEST_F(TreeOperations, XCopyOfALargeTreeCopiesEveryFileDespiteAFailure)
+{
+    Files expected;
+    for (int i = 0; i < 120; ++i) {
+        std::string name = "Map" + std::to_string(i % 3) + "/tile" + std::to_string(i) + ".dat";
+        m_device.WriteFile("src/" + name, "tile " + std::to_string(i));
+        expected[name] = "tile " + std::to_string(i);
+    }
+    m_device.WriteFile("dst/Map1/tile7.dat", "locked");
+    m_device.SetReadOnly("dst/Map1/tile7.dat", true);
+    expected["Map1/tile7.dat"] = "locked";
+
+    bool every_copy = true;
+    EXPECT_TRUE(XCopy(u"\\src", u"\\dst", &every_copy));
+    EXPECT_FALSE(every_copy);
+    EXPECT_EQ(m_device.Files("dst"), expected);
+}
+
 TEST_F(TreeOperations, RemoveTreeRemovesEmptySubfoldersAndTheTop)
 {
     m_device.WriteFile("top/a.dat", "a");
