@@ -6,7 +6,7 @@ namespace ce {
 
 namespace {
 
-struct Spec {
+struct Field {
     bool left { false };
     bool zero { false };
     bool plus { false };
@@ -29,21 +29,21 @@ WString Digits(std::uint64_t value, unsigned base, bool upper)
     return out;
 }
 
-void Pad(WString& out, const Spec& spec, WString body, WString prefix = {})
+void Pad(WString& out, const Field& field, WString body, WString prefix = {})
 {
     std::size_t length = body.size() + prefix.size();
-    std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : 0;
     if (length >= width) {
         out += prefix;
         out += body;
         return;
     }
     std::size_t fill = width - length;
-    if (spec.left) {
+    if (field.left) {
         out += prefix;
         out += body;
         out.append(fill, u' ');
-    } else if (spec.zero) {
+    } else if (field.zero) {
         out += prefix;
         out.append(fill, u'0');
         out += body;
@@ -54,58 +54,58 @@ void Pad(WString& out, const Spec& spec, WString body, WString prefix = {})
     }
 }
 
-void FormatInteger(WString& out, Spec spec, const FormatArg& arg)
+void FormatInteger(WString& out, Field field, const FormatArg& arg)
 {
-    bool is_signed = spec.conversion == u'd' || spec.conversion == u'i';
+    bool is_signed = field.conversion == u'd' || field.conversion == u'i';
     std::uint64_t magnitude = 0;
     WString prefix;
     if (is_signed) {
         std::int64_t value = arg.AsSigned();
-        if (!spec.wide64)
+        if (!field.wide64)
             value = static_cast<std::int32_t>(value);
         if (value < 0) {
             prefix = u"-";
             magnitude = static_cast<std::uint64_t>(-(value + 1)) + 1;
         } else {
             magnitude = static_cast<std::uint64_t>(value);
-            if (spec.plus)
+            if (field.plus)
                 prefix = u"+";
-            else if (spec.space)
+            else if (field.space)
                 prefix = u" ";
         }
     } else {
         magnitude = arg.AsUnsigned();
-        if (!spec.wide64)
+        if (!field.wide64)
             magnitude &= 0xFFFFFFFFu;
     }
 
     unsigned base = 10;
-    if (spec.conversion == u'x' || spec.conversion == u'X' || spec.conversion == u'p')
+    if (field.conversion == u'x' || field.conversion == u'X' || field.conversion == u'p')
         base = 16;
-    else if (spec.conversion == u'o')
+    else if (field.conversion == u'o')
         base = 8;
-    bool upper = spec.conversion == u'X' || spec.conversion == u'p';
+    bool upper = field.conversion == u'X' || field.conversion == u'p';
 
     WString body = Digits(magnitude, base, upper);
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && magnitude == 0)
+    if (field.precision >= 0) {
+        if (field.precision == 0 && magnitude == 0)
             body.clear();
-        if (body.size() < static_cast<std::size_t>(spec.precision))
-            body.insert(0, static_cast<std::size_t>(spec.precision) - body.size(), u'0');
-        spec.zero = false;
+        if (body.size() < static_cast<std::size_t>(field.precision))
+            body.insert(0, static_cast<std::size_t>(field.precision) - body.size(), u'0');
+        field.zero = false;
     }
-    if (spec.alternate && magnitude != 0) {
+    if (field.alternate && magnitude != 0) {
         if (base == 16)
             prefix += upper ? u"0X" : u"0x";
         else if (base == 8 && (body.empty() || body[0] != u'0'))
             body.insert(body.begin(), u'0');
     }
-    if (spec.conversion == u'p') {
-        spec.zero = true;
-        if (spec.width == 0)
-            spec.width = 8;
+    if (field.conversion == u'p') {
+        field.zero = true;
+        if (field.width == 0)
+            field.width = 8;
     }
-    Pad(out, spec, std::move(body), std::move(prefix));
+    Pad(out, field, std::move(body), std::move(prefix));
 }
 
 }
@@ -172,55 +172,55 @@ WString FormatWide(WStringView format, std::span<const FormatArg> args)
             break;
         }
 
-        Spec spec;
+        Field field;
         for (; i < format.size(); ++i) {
             char16_t flag = format[i];
             if (flag == u'-')
-                spec.left = true;
+                field.left = true;
             else if (flag == u'0')
-                spec.zero = true;
+                field.zero = true;
             else if (flag == u'+')
-                spec.plus = true;
+                field.plus = true;
             else if (flag == u' ')
-                spec.space = true;
+                field.space = true;
             else if (flag == u'#')
-                spec.alternate = true;
+                field.alternate = true;
             else
                 break;
         }
         if (i < format.size() && format[i] == u'*') {
             int width = static_cast<int>(take().AsSigned());
             if (width < 0) {
-                spec.left = true;
+                field.left = true;
                 width = -width;
             }
-            spec.width = width;
+            field.width = width;
             ++i;
         } else {
-            while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && spec.width < 100000)
-                spec.width = spec.width * 10 + (format[i++] - u'0');
+            while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && field.width < 100000)
+                field.width = field.width * 10 + (format[i++] - u'0');
         }
         if (i < format.size() && format[i] == u'.') {
             ++i;
-            spec.precision = 0;
+            field.precision = 0;
             if (i < format.size() && format[i] == u'*') {
-                spec.precision = static_cast<int>(take().AsSigned());
+                field.precision = static_cast<int>(take().AsSigned());
                 ++i;
             } else {
-                while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && spec.precision < 100000)
-                    spec.precision = spec.precision * 10 + (format[i++] - u'0');
+                while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && field.precision < 100000)
+                    field.precision = field.precision * 10 + (format[i++] - u'0');
             }
         }
         while (i < format.size()) {
             char16_t modifier = format[i];
             if (modifier == u'h' || modifier == u'w' || modifier == u'l') {
                 if (modifier == u'l' && i + 1 < format.size() && format[i + 1] == u'l') {
-                    spec.wide64 = true;
+                    field.wide64 = true;
                     ++i;
                 }
                 ++i;
             } else if (modifier == u'I' && format.substr(i, 3) == u"I64") {
-                spec.wide64 = true;
+                field.wide64 = true;
                 i += 3;
             } else {
                 break;
@@ -228,9 +228,9 @@ WString FormatWide(WStringView format, std::span<const FormatArg> args)
         }
         if (i >= format.size())
             break;
-        spec.conversion = format[i++];
+        field.conversion = format[i++];
 
-        switch (spec.conversion) {
+        switch (field.conversion) {
         case u'%':
             out.push_back(u'%');
             break;
@@ -241,7 +241,7 @@ WString FormatWide(WStringView format, std::span<const FormatArg> args)
         case u'X':
         case u'o':
         case u'p':
-            FormatInteger(out, spec, take());
+            FormatInteger(out, field, take());
             break;
         case u'c':
         case u'C': {
@@ -251,23 +251,23 @@ WString FormatWide(WStringView format, std::span<const FormatArg> args)
                 body = arg.AsText().substr(0, 1);
             else
                 body.push_back(static_cast<char16_t>(arg.AsUnsigned()));
-            spec.zero = false;
-            Pad(out, spec, std::move(body));
+            field.zero = false;
+            Pad(out, field, std::move(body));
             break;
         }
         case u's':
         case u'S': {
             WString body = take().AsText();
-            if (spec.precision >= 0 && body.size() > static_cast<std::size_t>(spec.precision))
-                body.resize(static_cast<std::size_t>(spec.precision));
-            spec.zero = false;
-            Pad(out, spec, std::move(body));
+            if (field.precision >= 0 && body.size() > static_cast<std::size_t>(field.precision))
+                body.resize(static_cast<std::size_t>(field.precision));
+            field.zero = false;
+            Pad(out, field, std::move(body));
             break;
         }
         default:
             // An unknown conversion is written as it stands.
             out.push_back(u'%');
-            out.push_back(spec.conversion);
+            out.push_back(field.conversion);
             break;
         }
     }
