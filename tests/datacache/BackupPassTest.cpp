@@ -164,6 +164,18 @@ TEST_F(BackupPass, AChangeWhoseCopyFailedIsTriedAgain)
     EXPECT_EQ(Flash()["User/route.dat"], "route v2");
 }
 
+TEST_F(BackupPass, AFileWhoseFlashPathIsTooLongIsSkippedAsAFailure)
+{
+    // "\kaTrip\VXRoad\User\" and the name fit a path; the flash path is
+    // seven characters longer and does not.
+    std::string name(235, 'n');
+    Change("User/" + name, "long");
+    DoBackup(m_inventory);
+    EXPECT_EQ(m_inventory.failureCount(), 1);
+    EXPECT_EQ(m_device.LogCount("the path is too long"), 1);
+    EXPECT_EQ(Flash().count("User/" + name), 0u);
+}
+
 TEST_F(BackupPass, TheSummaryLineCountsOnlyTheWalksCopies)
 {
     Change("User/route.dat", "route v2");
