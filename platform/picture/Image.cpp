@@ -18,6 +18,26 @@ namespace {
 // No picture file of the terminal comes near this size.
 constexpr long kMaxFileSize = 64L * 1024 * 1024;
 
+// `pixel` over `under` with coverage `alpha` (0..255), red and blue in one
+// multiplication and green in another; the division by 255 is exact.
+inline std::uint32_t Blend(std::uint32_t pixel, std::uint32_t under, std::uint32_t alpha)
+{
+    std::uint32_t inverse = 255 - alpha;
+    std::uint32_t red_blue = (pixel & 0x00FF00FF) * alpha + (under & 0x00FF00FF) * inverse + 0x00800080;
+    red_blue = ((red_blue + ((red_blue >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    std::uint32_t green = (pixel & 0x0000FF00) * alpha + (under & 0x0000FF00) * inverse + 0x00008000;
+    green = ((green + ((green >> 8) & 0x0000FF00)) >> 8) & 0x0000FF00;
+    return red_blue | green;
+}
+
+// Blending is exact at 0 and 255 too, so a row needs no branch (and the
+// compiler can vectorise it).
+void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        dst[i] = Blend(src[i], dst[i], src[i] >> 24);
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(LPCWSTR path)
 {
     if (!path)
@@ -62,8 +82,7 @@ bool Image::Load(LPCWSTR path, int format)
         return false;
     DecodedImage decoded;
     if (DecodeAs(*bytes, format, decoded)) {
-        m_image = std::move(decoded);
-        m_format = format;
+        Keep(std::move(decoded), format);
         return true;
     }
     // Automatic detection reads the file afresh, as the kit did.
@@ -73,12 +92,23 @@ bool Image::Load(LPCWSTR path, int format)
     for (int candidate : { FormatBmp, FormatJpeg, FormatPng }) {
         decoded = DecodedImage();
         if (DecodeAs(*bytes, candidate, decoded)) {
-            m_image = std::move(decoded);
-            m_format = candidate;
+            Keep(std::move(decoded), candidate);
             return true;
         }
     }
     return false;
+}
+
+void Image::Keep(DecodedImage decoded, int format)
+{
+    // An opaque picture is kept in the surfaces' own pixel form, so that
+    // drawing it unscaled copies whole rows.
+    if (!decoded.has_alpha) {
+        for (std::uint32_t& pixel : decoded.pixels)
+            pixel &= 0x00FFFFFF;
+    }
+    m_image = std::move(decoded);
+    m_format = format;
 }
 
 void Image::Destroy()
@@ -123,24 +153,24 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
             const std::uint32_t* src = m_image.pixels.data() + static_cast<std::size_t>(source_row) * m_image.width;
             std::uint32_t* dst = target->Row(row);
             if (same_width && !blend) {
-                for (LONG c = piece.left; c < piece.right; ++c)
-                    dst[c] = src[c - x] & 0x00FFFFFF;
+                // Opaque pictures keep 0x00RRGGBB pixels: a row is one copy.
+                std::memcpy(dst + piece.left, src + (piece.left - x),
+                    static_cast<std::size_t>(piece.right - piece.left) * sizeof(std::uint32_t));
+                continue;
+            }
+            if (same_width) {
+                BlendRow(dst + piece.left, src + (piece.left - x), static_cast<std::size_t>(piece.right - piece.left));
                 continue;
             }
             const int* map = columns.data() - bounds.left;
-            for (LONG c = piece.left; c < piece.right; ++c) {
-                std::uint32_t pixel = src[map[c]];
-                std::uint32_t a = pixel >> 24;
-                if (!blend || a == 255) {
-                    dst[c] = pixel & 0x00FFFFFF;
-                } else if (a != 0) {
-                    std::uint32_t d = dst[c];
-                    std::uint32_t inv = 255 - a;
-                    std::uint32_t r = (((pixel >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * inv + 127) / 255;
-                    std::uint32_t g = (((pixel >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * inv + 127) / 255;
-                    std::uint32_t b = ((pixel & 0xFF) * a + (d & 0xFF) * inv + 127) / 255;
-                    dst[c] = (r << 16) | (g << 8) | b;
+            if (blend) {
+                for (LONG c = piece.left; c < piece.right; ++c) {
+                    std::uint32_t pixel = src[map[c]];
+                    dst[c] = Blend(pixel, dst[c], pixel >> 24);
                 }
+            } else {
+                for (LONG c = piece.left; c < piece.right; ++c)
+                    dst[c] = src[map[c]];
             }
         }
         dc->NoteDrawn(piece);

@@ -31,6 +31,7 @@ public:
     int height() const { return m_image.height; }
     int format() const { return m_format; }
     bool has_alpha() const { return m_image.has_alpha; }
+    // The pixels: 0xAARRGGBB when the picture has alpha, else 0x00RRGGBB.
     const DecodedImage& pixels() const { return m_image; }
 
     // Draws the whole picture to fill x, y, width, height: pixel for pixel
@@ -46,6 +47,7 @@ public:
 
 private:
     static bool DecodeAs(Bytes data, int format, DecodedImage& out);
+    void Keep(DecodedImage decoded, int format);
 
     DecodedImage m_image;
     int m_format { FormatUnknown };
