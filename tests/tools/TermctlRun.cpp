@@ -1,0 +1,58 @@
+#include "TermctlRun.h"
+
+#include "platform/core/DeviceRoot.h"
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}
+
+TermctlResult RunTermctl(const std::vector<std::string>& arguments, bool with_root)
+{
+    std::vector<std::string> words { TERMCTL_PATH };
+    if (with_root) {
+        words.push_back("--root");
+        words.push_back(ce::DeviceRoot::HostPath());
+    }
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::string out_path = ce::DeviceRoot::HostPath() + "/.termctl.out";
+    std::string err_path = ce::DeviceRoot::HostPath() + "/.termctl.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Without a root given, the child must not find one in the environment.
+    char* no_environment[] = { nullptr };
+    pid_t pid = 0;
+    TermctlResult result;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), no_environment) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = Slurp(out_path);
+    result.err = Slurp(err_path);
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    return result;
+}

@@ -1,0 +1,87 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace termctl {
+
+Arguments::Arguments(std::vector<std::string> words)
+    : m_words(std::move(words))
+{
+}
+
+bool Arguments::Flag(std::string_view name)
+{
+    auto it = std::find(m_words.begin(), m_words.end(), name);
+    if (it == m_words.end())
+        return false;
+    m_words.erase(it);
+    return true;
+}
+
+std::optional<std::string> Arguments::Option(std::string_view name)
+{
+    auto it = std::find(m_words.begin(), m_words.end(), name);
+    if (it == m_words.end())
+        return std::nullopt;
+    if (it + 1 == m_words.end())
+        throw UsageError(std::string(name) + " needs a value");
+    std::string value = *(it + 1);
+    m_words.erase(it, it + 2);
+    return value;
+}
+
+std::string Arguments::Positional(std::string_view what)
+{
+    std::optional<std::string> word = OptionalPositional();
+    if (!word)
+        throw UsageError(std::string(what) + " is missing");
+    return *word;
+}
+
+std::optional<std::string> Arguments::OptionalPositional()
+{
+    for (auto it = m_words.begin(); it != m_words.end(); ++it) {
+        // A lone "-" or a negative number is a word, not an option.
+        bool option = it->size() > 1 && (*it)[0] == '-' && !((*it)[1] >= '0' && (*it)[1] <= '9');
+        if (!option) {
+            std::string word = *it;
+            m_words.erase(it);
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Arguments::WantsHelp() const
+{
+    return std::find(m_words.begin(), m_words.end(), "--help") != m_words.end()
+        || std::find(m_words.begin(), m_words.end(), "-h") != m_words.end();
+}
+
+void Arguments::Finish() const
+{
+    if (!m_words.empty())
+        throw UsageError("unexpected argument \"" + m_words.front() + "\"");
+}
+
+long long ParseInteger(const std::string& text, std::string_view what)
+{
+    if (text.empty())
+        throw UsageError(std::string(what) + " is empty");
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || end == nullptr || *end != '\0') {
+        // Values above the signed range, such as 0xFFFFFFFF words, are fine.
+        errno = 0;
+        unsigned long long unsigned_value = std::strtoull(text.c_str(), &end, 0);
+        if (errno != 0 || end == nullptr || *end != '\0' || text[0] == '-')
+            throw UsageError(std::string(what) + " \"" + text + "\" is not a number");
+        value = static_cast<long long>(unsigned_value);
+    }
+    return value;
+}
+
+}
