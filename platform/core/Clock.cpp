@@ -1,6 +1,7 @@
 #include "platform/core/Clock.h"
 
 #include <cstdlib>
+#include <exception>
 
 DWORD GetTickCount()
 {
@@ -33,7 +34,9 @@ bool ThreadStop::Requested()
 
 void ThreadStop::Check()
 {
-    if (Requested())
+    // Destructors that run while the stack unwinds may call into the layer
+    // again; throwing there would end the process.
+    if (Requested() && std::uncaught_exceptions() == 0)
         throw Unwind {};
 }
 
@@ -125,8 +128,10 @@ void Clock::SleepUntil(std::uint64_t deadline)
     std::unique_lock lock(m_mutex);
     while (true) {
         if (ThreadStop::Requested()) {
+            // A terminated thread never sleeps again.
             lock.unlock();
             ThreadStop::Check();
+            return;
         }
         auto host_now = std::chrono::steady_clock::now();
         std::uint64_t now = NowLocked(host_now);
@@ -168,10 +173,13 @@ void Clock::RemoveListener(int id)
     std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-void Clock::WakeSleepers()
+void Clock::WakeAllWaiters()
 {
-    std::lock_guard lock(m_mutex);
-    m_advanced.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_advanced.notify_all();
+    }
+    NotifyListeners();
 }
 
 void Clock::NotifyListeners()

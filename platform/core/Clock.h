@@ -48,8 +48,9 @@ public:
     int AddListener(Listener listener);
     void RemoveListener(int id);
 
-    // Wakes every Sleep so that it looks at its thread's stop flag again.
-    void WakeSleepers();
+    // Wakes every waiter (Sleep, the listeners' waits) so that it looks at
+    // its thread's stop flag again.
+    void WakeAllWaiters();
 
 private:
     Clock();

@@ -61,7 +61,8 @@ bool DeviceContext::Restore(int level)
 
 DeviceContextTable& DeviceContextTable::Instance()
 {
-    static DeviceContextTable table;
+    // Never destroyed: threads still running at exit may use it.
+    static DeviceContextTable& table = *new DeviceContextTable;
     return table;
 }
 

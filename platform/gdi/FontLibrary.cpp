@@ -10,7 +10,9 @@ namespace ce {
 
 FontLibrary& FontLibrary::Instance()
 {
-    static FontLibrary library;
+    // Never destroyed: fonts held elsewhere may outlive any order of exit,
+    // and their faces need the FreeType library.
+    static FontLibrary& library = *new FontLibrary;
     return library;
 }
 
@@ -20,13 +22,6 @@ FontLibrary::FontLibrary()
     if (FT_Init_FreeType(&library) == 0)
         m_freetype = library;
     FcInit();
-}
-
-FontLibrary::~FontLibrary()
-{
-    m_instances.clear();
-    if (m_freetype)
-        FT_Done_FreeType(static_cast<FT_Library>(m_freetype));
 }
 
 FontInstance::FaceFile FontLibrary::Find(const std::string& family, bool bold, bool italic, bool korean)

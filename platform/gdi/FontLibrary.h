@@ -27,7 +27,6 @@ public:
 
 private:
     FontLibrary();
-    ~FontLibrary();
 
     FontInstance::FaceFile Find(const std::string& family, bool bold, bool italic, bool korean);
 

@@ -14,7 +14,8 @@ std::shared_ptr<FontInstance> FontObject::Instance()
 
 GdiObjectTable& GdiObjectTable::Instance()
 {
-    static GdiObjectTable table;
+    // Never destroyed: threads still running at exit may use it.
+    static GdiObjectTable& table = *new GdiObjectTable;
     return table;
 }
 

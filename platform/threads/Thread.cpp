@@ -88,8 +88,9 @@ void Thread::Terminate(DWORD code)
 {
     m_stop = true;
     Finish(code);
-    // Wake the thread wherever it blocks in the host layer.
-    Clock::Instance().WakeSleepers();
+    // Wake the thread wherever it blocks in the host layer: sleeps, waits
+    // and message loops all listen to the clock.
+    Clock::Instance().WakeAllWaiters();
     WakeAll();
 }
 

@@ -20,13 +20,14 @@ void EnsureClockListener()
 
 std::mutex& WaitableObject::DispatcherMutex()
 {
-    static std::mutex mutex;
+    // Never destroyed: threads still running at exit may wait on it.
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
 std::condition_variable& WaitableObject::DispatcherCondition()
 {
-    static std::condition_variable condition;
+    static std::condition_variable& condition = *new std::condition_variable;
     return condition;
 }
 
@@ -43,8 +44,10 @@ WaitableObject::WaitResult WaitableObject::Wait(std::uint64_t deadline)
     std::unique_lock lock(DispatcherMutex());
     while (!IsSignaledLocked()) {
         if (ThreadStop::Requested()) {
+            // A terminated thread never waits again.
             lock.unlock();
             ThreadStop::Check();
+            return WaitResult::TimedOut;
         }
         if (deadline == std::numeric_limits<std::uint64_t>::max()) {
             DispatcherCondition().wait(lock);

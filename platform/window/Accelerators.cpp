@@ -20,7 +20,7 @@ struct Tables {
 
 Tables& Shared()
 {
-    static Tables tables;
+    static Tables& tables = *new Tables;
     return tables;
 }
 

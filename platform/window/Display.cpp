@@ -2,15 +2,14 @@
 
 #include "platform/window/NullDisplay.h"
 
-#include <mutex>
-
 namespace ce {
 
 namespace {
 
 std::unique_ptr<DisplayBackend>& Slot()
 {
-    static std::unique_ptr<DisplayBackend> backend = std::make_unique<NullDisplay>();
+    // Never destroyed: threads still running at exit may use it.
+    static auto& backend = *new std::unique_ptr<DisplayBackend>(std::make_unique<NullDisplay>());
     return backend;
 }
 

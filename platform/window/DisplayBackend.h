@@ -36,6 +36,8 @@ public:
     virtual void WindowTextChanged(HWND hwnd, WStringView title) = 0;
 
     // The window's surface changed inside `dirty` (client coordinates).
+    // Called on the thread that painted; a backend that talks to its
+    // display from one thread hands the work over to it.
     virtual void Present(HWND hwnd, const Surface& surface, const RECT& dirty) = 0;
     virtual SIZE ScreenSize() = 0;
 
@@ -55,7 +57,9 @@ public:
 
     // A descriptor that becomes readable when display events wait for the
     // calling thread (-1: none); the message loop polls it beside its own
-    // queue and then calls Pump to turn the events into messages.
+    // queue and then calls Pump to turn the events into messages. Every
+    // thread that retrieves messages calls both; a backend answers only on
+    // its display thread.
     virtual int EventFd() = 0;
     virtual void Pump() = 0;
 };

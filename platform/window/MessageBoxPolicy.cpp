@@ -25,7 +25,7 @@ struct State {
 
 State& Shared()
 {
-    static State state;
+    static State& state = *new State;
     return state;
 }
 

@@ -20,13 +20,14 @@ namespace {
 
 std::mutex& RegistryMutex()
 {
-    static std::mutex mutex;
+    // Never destroyed: threads still running at exit may use it.
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
 std::map<DWORD, std::weak_ptr<MessageQueue>>& Registry()
 {
-    static std::map<DWORD, std::weak_ptr<MessageQueue>> registry;
+    static auto& registry = *new std::map<DWORD, std::weak_ptr<MessageQueue>>;
     return registry;
 }
 
@@ -168,8 +169,11 @@ void MessageQueue::ProcessSent()
         }
         sent->picked_up = true;
         WNDPROC proc = nullptr;
-        if (auto window = WindowManager::Instance().Get(sent->hwnd); window && !window->destroying)
-            proc = window->proc;
+        {
+            auto lock = WindowManager::Instance().Lock();
+            if (auto window = WindowManager::Instance().GetLocked(sent->hwnd); window && !window->destroying)
+                proc = window->proc;
+        }
         LRESULT result = 0;
         if (proc) {
             MessageContext context { sent->source, sent->notify ? ISMEX_NOTIFY : ISMEX_SEND };
@@ -283,7 +287,8 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
         }
         if (TakeTimer(out, filter, min, max, remove))
             return true;
-        if (!wait)
+        // A terminated thread whose stack is unwinding never blocks again.
+        if (!wait || ThreadStop::Requested())
             return false;
         WaitForWake(NextTimerDue());
     }
@@ -299,6 +304,9 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
         left += 1;
         timeout = static_cast<int>(std::clamp<long long>(left, 0, 3600 * 1000));
     }
+    // Without a wake descriptor (none could be made) the queue is polled.
+    if (m_wake_fd < 0 && (timeout < 0 || timeout > 10))
+        timeout = 10;
     pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { Display::Backend().EventFd(), POLLIN, 0 } };
     int count = fds[1].fd >= 0 ? 2 : 1;
     poll(fds, count, timeout);

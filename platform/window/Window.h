@@ -24,6 +24,10 @@ struct WindowClass {
 // One window. Its fields change only under the window manager's lock; the
 // window procedure is always called without it.
 struct Window {
+    // Sides are clamped to this, so that no window asks for a surface of
+    // gigabytes.
+    static constexpr int kMaxSide = 4096;
+
     HWND hwnd { nullptr };
     std::shared_ptr<WindowClass> window_class;
     WString title;

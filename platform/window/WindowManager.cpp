@@ -8,7 +8,8 @@ namespace ce {
 
 WindowManager& WindowManager::Instance()
 {
-    static WindowManager manager;
+    // Never destroyed: threads still running at exit may use it.
+    static WindowManager& manager = *new WindowManager;
     return manager;
 }
 

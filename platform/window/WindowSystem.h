@@ -10,14 +10,29 @@ namespace ce {
 
 // Operations shared by the parts of the window API.
 
+// A send to another process gives up after this long rather than hang the
+// caller for ever on a program that does not answer.
+constexpr DWORD kForeignSendTimeout = 5000;
+
 // A window of this process, or null.
 std::shared_ptr<Window> LocalWindow(HWND hwnd);
+
+// The window's procedure as it is now (it can be replaced at any time).
+WNDPROC ProcedureOf(const std::shared_ptr<Window>& window);
 
 // Sends to a window of this process: a direct call on its own thread, else
 // queued to its thread and waited for, handling what is sent to this thread
 // meanwhile. No value when the send failed or timed out (last error set).
 std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
     LPARAM lParam, MessageSource source, DWORD timeout_ms);
+
+// A send from this process that waits as long as it takes; 0 for a
+// window that is gone.
+LRESULT SendInProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Copies a window text into a caller's buffer of `max_count` characters,
+// always terminated; returns the characters copied.
+int CopyWindowText(const WString& text, LPWSTR out, int max_count);
 
 // Queues a notification for another thread, or calls at once on this one.
 bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,

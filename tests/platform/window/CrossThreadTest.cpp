@@ -169,6 +169,42 @@ TEST(CrossThread, PostsFromAnyThreadWakeAWaitingLoop)
     EXPECT_EQ(asks, 4);
 }
 
+struct LoopState {
+    std::atomic<HWND> hwnd { nullptr };
+    std::atomic<bool> unwound { false };
+};
+
+TEST(CrossThread, TerminatingAThreadInItsMessageLoopUnwindsIt)
+{
+    LoopState state;
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](LPVOID parameter) -> DWORD {
+            auto* state = static_cast<LoopState*>(parameter);
+            struct Guard {
+                LoopState* state;
+                ~Guard() { state->unwound = true; }
+            } guard { state };
+            MessageRecorder recorder;
+            state->hwnd = recorder.Create(u"Doomed");
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageW(&msg);
+            return 0;
+        },
+        &state, 0, nullptr);
+    while (!state.hwnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(TerminateThread(thread, 9));
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    for (int i = 0; i < 2000 && !state.unwound; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(state.unwound);
+    for (int i = 0; i < 2000 && IsWindow(state.hwnd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(IsWindow(state.hwnd)) << "its window went with it";
+    CloseHandle(thread);
+}
+
 TEST(MessageSource, MessagesFromOutsideAreMarkedAndOwnOnesAreNot)
 {
     MessageRecorder recorder;

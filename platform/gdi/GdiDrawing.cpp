@@ -1,0 +1,97 @@
+#include "platform/gdi/GdiApi.h"
+
+#include "platform/gdi/GdiAccess.h"
+
+#include <cstring>
+
+using ce::DcFromHandle;
+using ce::GdiObjectTable;
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
+{
+    auto to = DcFromHandle(dest);
+    auto from = DcFromHandle(source);
+    if (!to || !from)
+        return ce::FailWith(ERROR_INVALID_HANDLE);
+    if (rop != SRCCOPY)
+        return ce::FailWith(ERROR_INVALID_PARAMETER);
+    ce::Surface* target = to->surface();
+    ce::Surface* origin = from->surface();
+    if (!target || !origin || width <= 0 || height <= 0)
+        return TRUE;
+    // Only pixels that exist in the source are copied; the rest of the
+    // target is left as it was.
+    RECT wanted { x, y, x + width, y + height };
+    RECT source_area = ce::IntersectRects(RECT { sourceX, sourceY, sourceX + width, sourceY + height }, origin->Bounds());
+    source_area = { source_area.left - sourceX + x, source_area.top - sourceY + y, source_area.right - sourceX + x,
+        source_area.bottom - sourceY + y };
+    wanted = ce::IntersectRects(wanted, source_area);
+    bool same = target == origin;
+    ce::Region clip = to->EffectiveClip();
+    for (const RECT& piece : clip.rects()) {
+        RECT area = ce::IntersectRects(piece, wanted);
+        if (ce::IsRectEmpty(area))
+            continue;
+        int columns = area.right - area.left;
+        int dx = sourceX - x;
+        int dy = sourceY - y;
+        auto copy_row = [&](LONG row) {
+            std::memmove(target->Row(row) + area.left, origin->Row(row + dy) + area.left + dx,
+                static_cast<std::size_t>(columns) * sizeof(std::uint32_t));
+        };
+        // Within one surface, copy rows in the order that never reads a
+        // row already overwritten.
+        if (same && dy < 0) {
+            for (LONG row = area.bottom - 1; row >= area.top; --row)
+                copy_row(row);
+        } else {
+            for (LONG row = area.top; row < area.bottom; ++row)
+                copy_row(row);
+        }
+        to->NoteDrawn(area);
+    }
+    return TRUE;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return GdiObjectTable::Instance().Add(std::make_shared<ce::BrushObject>(color & 0xFFFFFF));
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH handle)
+{
+    auto dc = DcFromHandle(hdc);
+    auto brush = GdiObjectTable::Instance().Get<ce::BrushObject>(handle);
+    if (!dc || !rect || !brush)
+        return 0;
+    if (brush->hollow() || !dc->surface())
+        return 1;
+    std::uint32_t pixel = ce::Surface::PixelFromColor(brush->color());
+    ce::Region clip = dc->EffectiveClip();
+    for (const RECT& piece : clip.rects()) {
+        RECT area = ce::IntersectRects(piece, *rect);
+        if (ce::IsRectEmpty(area))
+            continue;
+        dc->surface()->Fill(area, pixel);
+        dc->NoteDrawn(area);
+    }
+    return 1;
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
+{
+    auto dc = DcFromHandle(hdc);
+    if (!dc || !dc->EffectiveClip().Contains(x, y))
+        return CLR_INVALID;
+    dc->surface()->SetPixel(x, y, ce::Surface::PixelFromColor(color));
+    dc->NoteDrawn(RECT { x, y, x + 1, y + 1 });
+    return color & 0xFFFFFF;
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    auto dc = DcFromHandle(hdc);
+    if (!dc || !dc->EffectiveClip().Contains(x, y))
+        return CLR_INVALID;
+    return ce::Surface::ColorFromPixel(dc->surface()->Pixel(x, y));
+}

@@ -1,0 +1,181 @@
+#include "platform/core/Clock.h"
+#include "platform/core/LastError.h"
+#include "platform/threads/Thread.h"
+#include "platform/window/WindowTypes.h"
+#include "platform/window/ForeignMessages.h"
+#include "platform/window/MessageContext.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/WindowManager.h"
+#include "platform/window/WindowSystem.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ce {
+
+namespace {
+
+MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, MessageSource source)
+{
+    return MSG { hwnd, message, wParam, lParam, GetTickCount(), POINT { 0, 0 },
+        source == MessageSource::OtherProcess ? MSGF_FROM_OTHER_PROCESS : 0u };
+}
+
+}
+
+std::shared_ptr<Window> LocalWindow(HWND hwnd)
+{
+    if (!hwnd || hwnd == HWND_BROADCAST)
+        return nullptr;
+    auto window = WindowManager::Instance().Get(hwnd);
+    return window;
+}
+
+WNDPROC ProcedureOf(const std::shared_ptr<Window>& window)
+{
+    auto lock = WindowManager::Instance().Lock();
+    return window->proc;
+}
+
+bool CarriesPointer(UINT message)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_COPYDATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
+    LPARAM lParam, MessageSource source, DWORD timeout_ms)
+{
+    if (window->thread_id == CurrentThreadId()) {
+        // Same thread: the procedure runs at once, inside this call.
+        MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_SEND : ISMEX_NOSEND };
+        return CallProcedure(window->hwnd, ProcedureOf(window), message, wParam, lParam, context);
+    }
+    auto me = MessageQueue::Current();
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = window->hwnd;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->source = source;
+    sent->sender = me;
+    if (!window->queue || !window->queue->PushSent(sent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return std::nullopt;
+    }
+    Clock& clock = Clock::Instance();
+    std::uint64_t deadline = timeout_ms == INFINITE ? std::numeric_limits<std::uint64_t>::max() : clock.Now() + timeout_ms;
+    while (!sent->done) {
+        // While waiting, only messages sent to this thread are handled, so
+        // two threads sending to each other never deadlock.
+        me->ProcessSent();
+        if (sent->done)
+            break;
+        if (deadline != std::numeric_limits<std::uint64_t>::max() && clock.Now() >= deadline) {
+            // Not picked up yet: taken back. Picked up: the late reply is
+            // dropped when it comes.
+            window->queue->Withdraw(sent);
+            SetLastError(ERROR_TIMEOUT);
+            return std::nullopt;
+        }
+        me->WaitForWake(deadline);
+        ThreadStop::Check();
+        if (ThreadStop::Requested()) {
+            window->queue->Withdraw(sent);
+            return std::nullopt;
+        }
+    }
+    return sent->result.load();
+}
+
+LRESULT SendInProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto window = LocalWindow(hwnd);
+    if (!window)
+        return 0;
+    return SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, INFINITE).value_or(0);
+}
+
+bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+    MessageSource source)
+{
+    if (window->thread_id == CurrentThreadId()) {
+        MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_NOTIFY : ISMEX_NOSEND };
+        CallProcedure(window->hwnd, ProcedureOf(window), message, wParam, lParam, context);
+        return true;
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = window->hwnd;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->source = source;
+    sent->notify = true;
+    if (!window->queue || !window->queue->PushSent(sent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return true;
+}
+
+bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+    MessageSource source)
+{
+    if (!window->queue || !window->queue->Post(MakeMsg(window->hwnd, message, wParam, lParam, source))) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return true;
+}
+
+bool PostFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto window = LocalWindow(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (CarriesPointer(message)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return false;
+    }
+    return PostToLocal(window, message, wParam, lParam, MessageSource::OtherProcess);
+}
+
+bool SendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms, LRESULT* result)
+{
+    auto window = LocalWindow(hwnd);
+    if (!window) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    auto value = SendToLocal(window, message, wParam, lParam, MessageSource::OtherProcess, timeout_ms);
+    if (result)
+        *result = value.value_or(0);
+    return value.has_value();
+}
+
+void ProcessSentMessages()
+{
+    MessageQueue::Current()->ProcessSent();
+}
+
+bool RegisteredMessageName(UINT message, WCHAR* name, int size)
+{
+    auto found = WindowManager::Instance().RegisteredMessageName(message);
+    if (!found || !name || size <= static_cast<int>(found->size()))
+        return false;
+    std::copy(found->begin(), found->end(), name);
+    name[found->size()] = 0;
+    return true;
+}
+
+}
