@@ -118,11 +118,6 @@ bool ReadHeader(Bytes data, Header& header)
 
 }
 
-bool BmpDecoder::LooksLikeBmp(Bytes data)
-{
-    return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
-}
-
 bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
 {
     Header header;

@@ -10,7 +10,6 @@ namespace ce {
 class BmpDecoder {
 public:
     static bool Decode(Bytes data, DecodedImage& out);
-    static bool LooksLikeBmp(Bytes data);
 };
 
 }

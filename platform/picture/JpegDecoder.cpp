@@ -30,6 +30,29 @@ void OnMessage(j_common_ptr info, int level)
 
 void Quiet(j_common_ptr) { }
 
+jpeg_error_mgr* Install(ErrorManager& errors)
+{
+    jpeg_error_mgr* base = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    errors.base.output_message = Quiet;
+    return base;
+}
+
+// The picture's size from its header. Like Run, kept apart so that nothing
+// set after setjmp is read after a jump back.
+bool ReadSize(jpeg_decompress_struct& info, ErrorManager& errors, Bytes data, unsigned& width, unsigned& height)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_mem_src(&info, const_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    width = info.image_width;
+    height = info.image_height;
+    return true;
+}
+
 // Runs the decoder; kept apart so that no C++ object lives across setjmp.
 bool Run(jpeg_decompress_struct& info, ErrorManager& errors, Bytes data, DecodedImage& out, JSAMPLE* row)
 {
@@ -47,7 +70,7 @@ bool Run(jpeg_decompress_struct& info, ErrorManager& errors, Bytes data, Decoded
     int components = info.output_components;
     if ((cmyk && components != 4) || (!cmyk && components != 3))
         return false;
-    if (static_cast<std::size_t>(width) * components > 65535u * 4)
+    if (static_cast<std::size_t>(width) != out.pixels.size() / out.height)
         return false;
     JSAMPROW rows[1] = { row };
     while (info.output_scanline < info.output_height) {
@@ -77,37 +100,24 @@ bool Run(jpeg_decompress_struct& info, ErrorManager& errors, Bytes data, Decoded
 
 }
 
-bool JpegDecoder::LooksLikeJpeg(Bytes data)
-{
-    return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
-
 bool JpegDecoder::Decode(Bytes data, DecodedImage& out)
 {
     if (data.size() < 4)
         return false;
     // The header is read once first, so that the buffers can be made
     // before the decoder runs under setjmp.
-    jpeg_decompress_struct probe {};
-    ErrorManager probe_errors {};
-    probe.err = jpeg_std_error(&probe_errors.base);
-    probe_errors.base.error_exit = OnError;
-    probe_errors.base.emit_message = OnMessage;
-    probe_errors.base.output_message = Quiet;
-    jpeg_create_decompress(&probe);
     unsigned width = 0;
     unsigned height = 0;
-    if (!setjmp(probe_errors.jump)) {
-        jpeg_mem_src(&probe, const_cast<unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
-        if (jpeg_read_header(&probe, TRUE) == JPEG_HEADER_OK) {
-            width = probe.image_width;
-            height = probe.image_height;
-        }
+    {
+        jpeg_decompress_struct probe {};
+        ErrorManager errors {};
+        probe.err = Install(errors);
+        jpeg_create_decompress(&probe);
+        bool known = ReadSize(probe, errors, data, width, height);
+        jpeg_destroy_decompress(&probe);
+        if (!known || !DecodedImage::SizeAcceptable(width, height))
+            return false;
     }
-    jpeg_destroy_decompress(&probe);
-    if (!DecodedImage::SizeAcceptable(width, height))
-        return false;
-
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.has_alpha = false;
@@ -116,14 +126,11 @@ bool JpegDecoder::Decode(Bytes data, DecodedImage& out)
 
     jpeg_decompress_struct info {};
     ErrorManager errors {};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = OnError;
-    errors.base.emit_message = OnMessage;
-    errors.base.output_message = Quiet;
+    info.err = Install(errors);
     jpeg_create_decompress(&info);
     bool ok = Run(info, errors, data, out, row.data());
     jpeg_destroy_decompress(&info);
-    return ok && static_cast<unsigned>(out.width) == width;
+    return ok;
 }
 
 }

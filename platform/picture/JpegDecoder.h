@@ -9,7 +9,6 @@ namespace ce {
 class JpegDecoder {
 public:
     static bool Decode(Bytes data, DecodedImage& out);
-    static bool LooksLikeJpeg(Bytes data);
 };
 
 }

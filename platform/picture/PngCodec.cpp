@@ -7,10 +7,14 @@
 
 namespace ce {
 
-bool PngCodec::LooksLikePng(Bytes data)
+namespace {
+
+bool LooksLikePng(Bytes data)
 {
     static const std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
     return data.size() >= 8 && std::equal(signature, signature + 8, data.begin());
+}
+
 }
 
 bool PngCodec::Decode(Bytes data, DecodedImage& out)

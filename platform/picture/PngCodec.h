@@ -12,7 +12,6 @@ namespace ce {
 class PngCodec {
 public:
     static bool Decode(Bytes data, DecodedImage& out);
-    static bool LooksLikePng(Bytes data);
 
     // Writes an opaque surface as a PNG file at a host path.
     static bool Write(const Surface& surface, const std::string& host_path);
