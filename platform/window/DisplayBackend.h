@@ -55,6 +55,13 @@ public:
     virtual void BroadcastToForeign(UINT message, WPARAM wParam, LPARAM lParam, bool send) = 0;
     virtual bool SetForeignForeground(HWND hwnd) = 0;
 
+    // A real message box for the modal loop of MessageBoxW, shown when no
+    // test policy answers; the display answers it with
+    // MessageBoxPolicy::Answer(id, ...). False without a display: the
+    // headless default answers.
+    virtual bool ShowMessageBox(int id, HWND owner, WStringView caption, WStringView text, UINT type) = 0;
+    virtual void HideMessageBox(int id) = 0;
+
     // A descriptor that becomes readable when display events wait for the
     // calling thread (-1: none); the message loop polls it beside its own
     // queue and then calls Pump to turn the events into messages. Every

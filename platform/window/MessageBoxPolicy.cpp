@@ -1,5 +1,6 @@
 #include "platform/window/MessageBoxPolicy.h"
 
+#include "platform/window/DisplayBackend.h"
 #include "platform/window/MessageQueue.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace ce {
 struct MessageBoxPolicy::Box {
     Record record;
     int answer { 0 };
+    bool on_display { false };
     std::weak_ptr<MessageQueue> queue;
 };
 
@@ -21,6 +23,7 @@ struct State {
     MessageBoxPolicy::Handler handler;
     std::vector<std::shared_ptr<MessageBoxPolicy::Box>> open;
     std::vector<MessageBoxPolicy::Record> history;
+    int next_id { 1 };
 };
 
 State& Shared()
@@ -89,15 +92,20 @@ std::shared_ptr<MessageBoxPolicy::Box> MessageBoxPolicy::Open(const Record& reco
     int answer = 0;
     {
         std::lock_guard lock(Shared().mutex);
+        box->record.id = Shared().next_id++;
         handler = Shared().handler;
         answer = Shared().answer;
         Shared().open.push_back(box);
     }
-    // The handler runs unlocked: it may answer, or open boxes of its own.
-    if (handler)
-        answer = handler(record);
-    else if (answer < 0)
-        answer = DefaultAnswer(record.type);
+    // The handler and the display run unlocked: they may answer, or open
+    // boxes of their own.
+    if (handler) {
+        answer = handler(box->record);
+    } else if (answer < 0) {
+        box->on_display = Display::Backend().ShowMessageBox(
+            box->record.id, record.owner, record.caption, record.text, record.type);
+        answer = box->on_display ? 0 : DefaultAnswer(record.type);
+    }
     if (answer != 0) {
         std::lock_guard lock(Shared().mutex);
         box->answer = Fits(record.type, answer) ? answer : DefaultAnswer(record.type);
@@ -113,11 +121,30 @@ int MessageBoxPolicy::AnswerOf(const std::shared_ptr<Box>& box)
 
 void MessageBoxPolicy::Close(const std::shared_ptr<Box>& box, int answer)
 {
+    if (box->on_display)
+        Display::Backend().HideMessageBox(box->record.id);
     std::lock_guard lock(Shared().mutex);
     std::erase(Shared().open, box);
     Record record = box->record;
     record.answer = answer;
     Shared().history.push_back(record);
+}
+
+bool MessageBoxPolicy::Answer(int id, int answer)
+{
+    std::shared_ptr<Box> box;
+    {
+        std::lock_guard lock(Shared().mutex);
+        auto it = std::find_if(
+            Shared().open.begin(), Shared().open.end(), [id](const auto& open) { return open->record.id == id; });
+        if (it == Shared().open.end())
+            return false;
+        box = *it;
+        box->answer = Fits(box->record.type, answer) ? answer : DefaultAnswer(box->record.type);
+    }
+    if (auto queue = box->queue.lock())
+        queue->Wake();
+    return true;
 }
 
 bool MessageBoxPolicy::AnswerOpenBox(int answer)

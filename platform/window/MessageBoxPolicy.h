@@ -9,13 +9,15 @@
 
 namespace ce {
 
-// Who answers MessageBoxW when no display shows a real box: the tests, by
-// a fixed answer, by a handler, or by answering an open box later (from a
-// timer or another thread) while its modal loop keeps handling messages.
-// Every box is recorded with its caption and text.
+// Who answers MessageBoxW: the tests, by a fixed answer, by a handler, or
+// by answering an open box later (from a timer or another thread) while
+// its modal loop keeps handling messages; without a test policy the
+// display's real box, and without a display a headless default. Every box
+// is recorded with its caption and text.
 class MessageBoxPolicy {
 public:
     struct Record {
+        int id { 0 };
         HWND owner { nullptr };
         WString caption;
         WString text;
@@ -37,6 +39,8 @@ public:
 
     // Answers the innermost open box; false when none is open.
     static bool AnswerOpenBox(int answer);
+    // Answers the box with this id (a display's real box was answered).
+    static bool Answer(int id, int answer);
     static std::vector<Record> OpenBoxes();
     static std::vector<Record> History();
 

@@ -32,6 +32,9 @@ public:
     void BroadcastToForeign(UINT, WPARAM, LPARAM, bool) override { }
     bool SetForeignForeground(HWND) override;
 
+    bool ShowMessageBox(int, HWND, WStringView, WStringView, UINT) override { return false; }
+    void HideMessageBox(int) override { }
+
     int EventFd() override { return -1; }
     void Pump() override { }
 

@@ -1,6 +1,7 @@
 #include "MessageRecorder.h"
 
 #include "platform/window/DisplayBackend.h"
+#include "platform/window/MessageBoxPolicy.h"
 #include "platform/window/NullDisplay.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct DisplayLog {
     std::vector<std::string> events;
     std::vector<RECT> presented;
     DWORD send_timeout { 0 };
+    int box { 0 };
 };
 
 class RecordingDisplay : public ce::NullDisplay {
@@ -59,6 +61,14 @@ public:
     {
         m_log->events.push_back((send ? "broadcast send " : "broadcast post ") + std::to_string(message));
     }
+
+    bool ShowMessageBox(int id, HWND, ce::WStringView caption, ce::WStringView, UINT) override
+    {
+        m_log->events.push_back("box " + ce::Utf8FromWide(caption));
+        m_log->box = id;
+        return true;
+    }
+    void HideMessageBox(int id) override { m_log->events.push_back(id == m_log->box ? "box closed" : "other box"); }
 
 private:
     std::shared_ptr<DisplayLog> m_log;
@@ -105,6 +115,21 @@ TEST_F(DisplayBackend, ReachesWindowsOfOtherProcesses)
     EXPECT_TRUE(SendMessageW(HWND_BROADCAST, WM_USER + 300, 106, 0));
     std::vector<std::string> expected { "post 2225", "send 1324", "broadcast send 1324" };
     EXPECT_EQ(m_log->events, expected);
+}
+
+TEST_F(DisplayBackend, ShowsTheRealMessageBoxUntilItIsAnswered)
+{
+    MessageRecorder recorder;
+    HWND hwnd = recorder.Create(u"Owner");
+    // The display's box is answered by a click that arrives as a message.
+    recorder.On(WM_USER + 5, [this](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+        ce::MessageBoxPolicy::Answer(m_log->box, IDYES);
+        return 0;
+    });
+    PostMessageW(hwnd, WM_USER + 5, 0, 0);
+    EXPECT_EQ(MessageBoxW(hwnd, u"Quit?", u"Launcher", MB_YESNO), IDYES);
+    EXPECT_EQ(m_log->events, (std::vector<std::string> { "created Owner", "box Launcher", "box closed" }));
+    ce::MessageBoxPolicy::Reset();
 }
 
 }
