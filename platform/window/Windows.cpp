@@ -49,8 +49,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return nullptr;
     }
-    if (!parent)
-        style &= ~WS_CHILD;
+    if ((style & WS_CHILD) && !parent) {
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
+        return nullptr;
+    }
     ce::DisplayBackend& display = ce::Display::Backend();
     SIZE screen = display.ScreenSize();
     if (x == CW_USEDEFAULT)
@@ -72,6 +74,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     window->proc = window->window_class->proc;
     window->thread_id = GetCurrentThreadId();
     window->queue = ce::MessageQueue::Current();
+    // Child windows draw into surfaces of their own; nothing composes them
+    // into their parent's (the launcher has none).
     window->surface = std::make_shared<ce::Surface>(width, height);
     window->hwnd = display.NewWindowHandle(window->top_level());
     {
