@@ -52,12 +52,16 @@ bool CarriesPointer(UINT message)
 }
 
 std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
-    LPARAM lParam, MessageSource source, DWORD timeout_ms)
+    LPARAM lParam, MessageSource source, DWORD timeout_ms, UINT flags)
 {
     if (window->thread_id == CurrentThreadId()) {
         // Same thread: the procedure runs at once, inside this call.
-        MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_SEND : ISMEX_NOSEND };
+        MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_SEND : ISMEX_NOSEND, nullptr };
         return CallProcedure(window->hwnd, ProcedureOf(window), message, wParam, lParam, context);
+    }
+    if ((flags & SMTO_ABORTIFHUNG) && window->queue && window->queue->Hung()) {
+        SetLastError(ERROR_TIMEOUT);
+        return std::nullopt;
     }
     auto me = MessageQueue::Current();
     auto sent = std::make_shared<SentMessage>();
@@ -76,7 +80,8 @@ std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT m
     while (!sent->done) {
         // While waiting, only messages sent to this thread are handled, so
         // two threads sending to each other never deadlock.
-        me->ProcessSent();
+        if (!(flags & SMTO_BLOCK))
+            me->ProcessSent();
         if (sent->done)
             break;
         if (deadline != std::numeric_limits<std::uint64_t>::max() && clock.Now() >= deadline) {
@@ -108,7 +113,7 @@ bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wPa
     MessageSource source)
 {
     if (window->thread_id == CurrentThreadId()) {
-        MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_NOTIFY : ISMEX_NOSEND };
+        MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_NOTIFY : ISMEX_NOSEND, nullptr };
         CallProcedure(window->hwnd, ProcedureOf(window), message, wParam, lParam, context);
         return true;
     }

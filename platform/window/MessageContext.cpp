@@ -23,7 +23,7 @@ LRESULT CallProcedure(HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPAR
     return proc(hwnd, message, wParam, lParam);
 }
 
-const MessageContext* CurrentMessageContext()
+MessageContext* CurrentMessageContext()
 {
     return t_contexts.empty() ? nullptr : &t_contexts.back();
 }

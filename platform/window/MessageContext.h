@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/window/MessageSource.h"
+#include "platform/window/SentMessage.h"
 #include "platform/window/WindowTypes.h"
+
+#include <memory>
 
 namespace ce {
 
@@ -11,16 +14,16 @@ struct MessageContext {
     MessageSource source { MessageSource::ThisProcess };
     // ISMEX_* flags: sent from another thread or process, and how.
     DWORD send_flags { ISMEX_NOSEND };
+    // The send being handled, when its sender waits on another thread:
+    // ReplyMessage answers it early.
+    std::shared_ptr<SentMessage> sent;
 };
 
-class Window;
-
-// Calls the window procedure of `window` with the message, inside a
-// context. Win32 gives up beyond 64 nested calls on one thread and
+// Calls a window procedure with the message, inside a context. Win32 gives up beyond 64 nested calls on one thread and
 // returns 0 instead of overflowing the stack.
 LRESULT CallProcedure(HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPARAM lParam,
     const MessageContext& context);
 
-const MessageContext* CurrentMessageContext();
+MessageContext* CurrentMessageContext();
 
 }

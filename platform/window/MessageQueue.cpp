@@ -59,6 +59,7 @@ void SentMessage::Complete(LRESULT value)
 MessageQueue::MessageQueue(DWORD thread_id)
     : m_thread_id(thread_id)
     , m_wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_last_retrieval(Clock::Instance().Now())
 {
 }
 
@@ -176,10 +177,12 @@ void MessageQueue::ProcessSent()
         }
         LRESULT result = 0;
         if (proc) {
-            MessageContext context { sent->source, sent->notify ? ISMEX_NOTIFY : ISMEX_SEND };
+            MessageContext context { sent->source, sent->notify ? ISMEX_NOTIFY : ISMEX_SEND, sent };
             result = CallProcedure(sent->hwnd, proc, sent->message, sent->wParam, sent->lParam, context);
         }
-        sent->Complete(result);
+        // An early ReplyMessage has answered already.
+        if (!sent->done)
+            sent->Complete(result);
     }
 }
 
@@ -256,8 +259,18 @@ std::uint64_t MessageQueue::NextTimerDue()
     return next;
 }
 
+bool MessageQueue::Hung()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_waiting && Clock::Instance().Now() - m_last_retrieval > kHungAfter;
+}
+
 bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, bool wait)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_last_retrieval = Clock::Instance().Now();
+    }
     while (true) {
         ThreadStop::Check();
         DrainWake();
@@ -309,7 +322,16 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
         timeout = 10;
     pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { Display::Backend().EventFd(), POLLIN, 0 } };
     int count = fds[1].fd >= 0 ? 2 : 1;
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting = true;
+    }
     poll(fds, count, timeout);
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting = false;
+        m_last_retrieval = Clock::Instance().Now();
+    }
     DrainWake();
 }
 

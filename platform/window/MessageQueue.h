@@ -62,6 +62,11 @@ public:
     // The thread ends: pending sends are answered with 0, its windows go.
     void Shutdown();
 
+    // Hung: it has neither looked for messages nor waited for them for
+    // five seconds (SMTO_ABORTIFHUNG gives up on such a thread at once).
+    bool Hung();
+    static constexpr std::uint64_t kHungAfter = 5000;
+
 private:
     struct Timer {
         HWND hwnd { nullptr };
@@ -86,6 +91,8 @@ private:
     std::vector<Timer> m_timers;
     UINT_PTR m_next_thread_timer { 0x7FFF0000 };
     bool m_alive { true };
+    bool m_waiting { false };
+    std::uint64_t m_last_retrieval { 0 };
 };
 
 }

@@ -44,7 +44,7 @@ namespace {
 
 // Every top-level window, hidden ones included, one at a time; then the
 // other processes' windows.
-void SendBroadcast(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout)
+void SendBroadcast(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, UINT flags)
 {
     std::vector<std::shared_ptr<ce::Window>> windows;
     {
@@ -53,7 +53,7 @@ void SendBroadcast(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout)
     }
     for (const auto& window : windows) {
         if (ce::WindowManager::Instance().Get(window->hwnd))
-            ce::SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, timeout);
+            ce::SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, timeout, flags);
     }
     ce::Display::Backend().BroadcastToForeign(message, wParam, lParam, true);
 }
@@ -63,7 +63,7 @@ void SendBroadcast(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout)
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd == HWND_BROADCAST) {
-        SendBroadcast(message, wParam, lParam, INFINITE);
+        SendBroadcast(message, wParam, lParam, INFINITE, SMTO_NORMAL);
         return TRUE;
     }
     if (auto window = LocalWindow(hwnd))
@@ -77,17 +77,17 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
     PDWORD_PTR result)
 {
     if (result)
         *result = 0;
     if (hwnd == HWND_BROADCAST) {
-        SendBroadcast(message, wParam, lParam, timeout);
+        SendBroadcast(message, wParam, lParam, timeout, flags);
         return TRUE;
     }
     if (auto window = LocalWindow(hwnd)) {
-        auto value = ce::SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, timeout);
+        auto value = ce::SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, timeout, flags);
         if (!value)
             return 0;
         if (result)

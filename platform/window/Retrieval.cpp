@@ -76,7 +76,7 @@ LRESULT DispatchMessageW(const MSG* msg)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    ce::MessageContext context { source, ISMEX_NOSEND };
+    ce::MessageContext context { source, ISMEX_NOSEND, nullptr };
     return ce::CallProcedure(msg->hwnd, ce::ProcedureOf(window), msg->message, msg->wParam, msg->lParam, context);
 }
 
@@ -114,9 +114,16 @@ DWORD InSendMessageEx(LPVOID)
     return context ? context->send_flags : ISMEX_NOSEND;
 }
 
-BOOL ReplyMessage(LRESULT)
+// Answers a send from another thread before the procedure returns, so that
+// the sender goes on; the procedure's own result is then dropped.
+BOOL ReplyMessage(LRESULT result)
 {
-    return FALSE;
+    ce::MessageContext* context = ce::CurrentMessageContext();
+    if (!context || !context->sent || context->sent->notify || context->sent->done)
+        return FALSE;
+    context->sent->Complete(result);
+    context->send_flags |= ISMEX_REPLIED;
+    return TRUE;
 }
 
 DWORD GetMessagePos()

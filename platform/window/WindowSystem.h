@@ -23,8 +23,10 @@ WNDPROC ProcedureOf(const std::shared_ptr<Window>& window);
 // Sends to a window of this process: a direct call on its own thread, else
 // queued to its thread and waited for, handling what is sent to this thread
 // meanwhile. No value when the send failed or timed out (last error set).
+// SMTO_BLOCK: nothing sent to this thread is handled meanwhile;
+// SMTO_ABORTIFHUNG: a hung receiver fails at once.
 std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
-    LPARAM lParam, MessageSource source, DWORD timeout_ms);
+    LPARAM lParam, MessageSource source, DWORD timeout_ms, UINT flags = SMTO_NORMAL);
 
 // A send from this process that waits as long as it takes; 0 for a
 // window that is gone.

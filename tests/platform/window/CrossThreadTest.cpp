@@ -169,6 +169,43 @@ TEST(CrossThread, PostsFromAnyThreadWakeAWaitingLoop)
     EXPECT_EQ(asks, 4);
 }
 
+TEST(CrossThread, ReplyMessageLetsTheSenderGoOnAtOnce)
+{
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    WindowThread worker([released](MessageRecorder& recorder) {
+        recorder.On(kAsk, [released](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+            EXPECT_TRUE(InSendMessage());
+            EXPECT_TRUE(ReplyMessage(11));
+            EXPECT_EQ(InSendMessageEx(nullptr) & ISMEX_REPLIED, ISMEX_REPLIED);
+            EXPECT_FALSE(ReplyMessage(12)) << "answered once";
+            released.wait();
+            return 13;
+        });
+    });
+    EXPECT_EQ(SendMessageW(worker.hwnd(), kAsk, 0, 0), 11) << "the sender did not wait for the procedure to end";
+    release.set_value();
+}
+
+TEST(CrossThread, AbortIfHungGivesUpOnAThreadThatStoppedLookingForMessages)
+{
+    ManualClock clock;
+    std::promise<HWND> created;
+    std::promise<void> release;
+    std::thread stuck([&] {
+        MessageRecorder recorder;
+        created.set_value(recorder.Create(u"Stuck"));
+        release.get_future().wait();
+    });
+    HWND hwnd = created.get_future().get();
+    clock.Advance(5001);
+    DWORD_PTR result = 0;
+    EXPECT_EQ(SendMessageTimeoutW(hwnd, kAsk, 0, 0, SMTO_ABORTIFHUNG, INFINITE, &result), 0);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    release.set_value();
+    stuck.join();
+}
+
 struct LoopState {
     std::atomic<HWND> hwnd { nullptr };
     std::atomic<bool> unwound { false };
