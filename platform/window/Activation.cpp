@@ -54,8 +54,12 @@ BOOL ShowWindow(HWND hwnd, int command)
 {
     WindowManager& manager = WindowManager::Instance();
     auto window = LocalWindow(hwnd);
-    if (!window)
+    if (!window) {
+        // Another program's window, such as the task bar.
+        if (hwnd && ce::Display::Backend().IsForeignWindow(hwnd))
+            return ce::Display::Backend().ShowForeignWindow(hwnd, command) ? TRUE : FALSE;
         return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
+    }
     bool was_visible = false;
     {
         auto lock = manager.Lock();

@@ -54,6 +54,9 @@ public:
     virtual bool NotifyForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual void BroadcastToForeign(UINT message, WPARAM wParam, LPARAM lParam, bool send) = 0;
     virtual bool SetForeignForeground(HWND hwnd) = 0;
+    // ShowWindow on another process's window; the result is whether it was
+    // visible before.
+    virtual bool ShowForeignWindow(HWND hwnd, int command) = 0;
 
     // A real message box for the modal loop of MessageBoxW, shown when no
     // test policy answers; the display answers it with

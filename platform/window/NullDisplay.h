@@ -31,6 +31,7 @@ public:
     }
     void BroadcastToForeign(UINT, WPARAM, LPARAM, bool) override { }
     bool SetForeignForeground(HWND) override;
+    bool ShowForeignWindow(HWND, int) override { return false; }
 
     bool ShowMessageBox(int, HWND, WStringView, WStringView, UINT) override { return false; }
     void HideMessageBox(int) override { }

@@ -57,6 +57,11 @@ public:
         *result = 77;
         return true;
     }
+    bool ShowForeignWindow(HWND, int command) override
+    {
+        m_log->events.push_back("show " + std::to_string(command));
+        return true;
+    }
     void BroadcastToForeign(UINT message, WPARAM, LPARAM, bool send) override
     {
         m_log->events.push_back((send ? "broadcast send " : "broadcast post ") + std::to_string(message));
@@ -113,7 +118,8 @@ TEST_F(DisplayBackend, ReachesWindowsOfOtherProcesses)
     EXPECT_EQ(SendMessageW(kForeign, WM_USER + 300, 106, 0), 77);
     EXPECT_EQ(m_log->send_timeout, 5000u) << "a send to another process gives up after 5 s";
     EXPECT_TRUE(SendMessageW(HWND_BROADCAST, WM_USER + 300, 106, 0));
-    std::vector<std::string> expected { "post 2225", "send 1324", "broadcast send 1324" };
+    EXPECT_TRUE(ShowWindow(kForeign, SW_HIDE));
+    std::vector<std::string> expected { "post 2225", "send 1324", "broadcast send 1324", "show 0" };
     EXPECT_EQ(m_log->events, expected);
 }
 
