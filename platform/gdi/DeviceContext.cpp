@@ -36,7 +36,7 @@ void DeviceContext::NoteDrawn(const RECT& rect)
 
 int DeviceContext::Save()
 {
-    m_saved.push_back(State { text_color, bk_color, bk_mode, font, brush, m_clip, m_has_clip });
+    m_saved.push_back(State { m_attributes, m_clip, m_has_clip });
     return static_cast<int>(m_saved.size());
 }
 
@@ -48,11 +48,9 @@ bool DeviceContext::Restore(int level)
     if (target < 1 || target > count)
         return false;
     const State& state = m_saved[target - 1];
-    text_color = state.text_color;
-    bk_color = state.bk_color;
-    bk_mode = state.bk_mode;
-    font = state.font;
-    brush = state.brush;
+    HGDIOBJ bitmap = m_attributes.bitmap;
+    m_attributes = state.attributes;
+    m_attributes.bitmap = bitmap;
     m_clip = state.clip;
     m_has_clip = state.has_clip;
     m_saved.resize(target - 1);

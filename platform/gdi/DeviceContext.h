@@ -44,33 +44,38 @@ public:
 
     // What a window DC reports when it is released (the dirty area), so
     // that the window's backend can present it.
-    std::function<void(const RECT&)> on_drawn;
+    void SetOnRelease(std::function<void(const RECT&)> on_release) { m_on_release = std::move(on_release); }
+    const std::function<void(const RECT&)>& on_release() const { return m_on_release; }
     void NoteDrawn(const RECT& rect);
     RECT drawn() const { return m_drawn; }
 
-    COLORREF text_color { RGB(0, 0, 0) };
-    COLORREF bk_color { RGB(255, 255, 255) };
-    int bk_mode { OPAQUE };
-    HGDIOBJ font { nullptr };
-    HGDIOBJ bitmap { nullptr };
-    HGDIOBJ brush { nullptr };
+    // The drawing attributes and the objects selected into the DC.
+    struct Attributes {
+        COLORREF text_color { RGB(0, 0, 0) };
+        COLORREF bk_color { RGB(255, 255, 255) };
+        int bk_mode { OPAQUE };
+        HGDIOBJ font { nullptr };
+        HGDIOBJ bitmap { nullptr };
+        HGDIOBJ brush { nullptr };
+    };
+    Attributes& attributes() { return m_attributes; }
+    const Attributes& attributes() const { return m_attributes; }
 
+    // SaveDC and RestoreDC: attributes and clip; the selected bitmap stays.
     int Save();
     bool Restore(int level);
 
 private:
     struct State {
-        COLORREF text_color;
-        COLORREF bk_color;
-        int bk_mode;
-        HGDIOBJ font;
-        HGDIOBJ brush;
+        Attributes attributes;
         Region clip;
         bool has_clip;
     };
 
     Kind m_kind;
     std::shared_ptr<Surface> m_surface;
+    Attributes m_attributes;
+    std::function<void(const RECT&)> m_on_release;
     Region m_clip;
     bool m_has_clip { false };
     RECT m_drawn { 0, 0, 0, 0 };

@@ -18,17 +18,17 @@ HDC CreateWindowDC(std::shared_ptr<Surface> surface, const Region& clip, std::fu
     auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Window);
     dc->SetSurface(std::move(surface));
     dc->SetClip(clip);
-    dc->font = GdiObjectTable::Instance().Stock(SYSTEM_FONT);
-    dc->brush = GdiObjectTable::Instance().Stock(WHITE_BRUSH);
-    dc->on_drawn = std::move(on_release);
+    dc->attributes().font = GdiObjectTable::Instance().Stock(SYSTEM_FONT);
+    dc->attributes().brush = GdiObjectTable::Instance().Stock(WHITE_BRUSH);
+    dc->SetOnRelease(std::move(on_release));
     return DeviceContextTable::Instance().Add(std::move(dc));
 }
 
 void ReleaseWindowDC(HDC hdc)
 {
     auto dc = DeviceContextTable::Instance().Remove(hdc);
-    if (dc && dc->on_drawn)
-        dc->on_drawn(dc->drawn());
+    if (dc && dc->on_release())
+        dc->on_release()(dc->drawn());
 }
 
 std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap)
@@ -56,10 +56,10 @@ HDC CreateCompatibleDC(HDC hdc)
     }
     auto dc = std::make_shared<ce::DeviceContext>(ce::DeviceContext::Kind::Memory);
     GdiObjectTable& objects = GdiObjectTable::Instance();
-    dc->bitmap = objects.DefaultBitmap();
-    dc->SetSurface(ce::SurfaceOfBitmap(dc->bitmap));
-    dc->font = objects.Stock(SYSTEM_FONT);
-    dc->brush = objects.Stock(WHITE_BRUSH);
+    dc->attributes().bitmap = objects.DefaultBitmap();
+    dc->SetSurface(ce::SurfaceOfBitmap(dc->attributes().bitmap));
+    dc->attributes().font = objects.Stock(SYSTEM_FONT);
+    dc->attributes().brush = objects.Stock(WHITE_BRUSH);
     return ce::DeviceContextTable::Instance().Add(std::move(dc));
 }
 
@@ -68,8 +68,8 @@ BOOL DeleteDC(HDC hdc)
     auto dc = DcFromHandle(hdc);
     if (!dc || dc->kind() != ce::DeviceContext::Kind::Memory)
         return ce::FailWith(ERROR_INVALID_HANDLE);
-    if (auto bitmap = GdiObjectTable::Instance().Get<ce::BitmapObject>(dc->bitmap))
-        bitmap->selected = false;
+    if (auto bitmap = GdiObjectTable::Instance().Get<ce::BitmapObject>(dc->attributes().bitmap))
+        bitmap->SetSelected(false);
     ce::DeviceContextTable::Instance().Remove(hdc);
     return TRUE;
 }
@@ -102,27 +102,27 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
     case OBJ_BITMAP: {
         // Only a memory DC takes a bitmap, and a bitmap lives in one DC.
         auto bitmap = std::static_pointer_cast<ce::BitmapObject>(object);
-        if (dc->kind() != ce::DeviceContext::Kind::Memory || (bitmap->selected && dc->bitmap != handle)) {
+        if (dc->kind() != ce::DeviceContext::Kind::Memory || (bitmap->selected() && dc->attributes().bitmap != handle)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        HGDIOBJ old = dc->bitmap;
+        HGDIOBJ old = dc->attributes().bitmap;
         if (auto previous = GdiObjectTable::Instance().Get<ce::BitmapObject>(old))
-            previous->selected = false;
+            previous->SetSelected(false);
         if (!bitmap->stock())
-            bitmap->selected = true;
-        dc->bitmap = handle;
+            bitmap->SetSelected(true);
+        dc->attributes().bitmap = handle;
         dc->SetSurface(bitmap->surface());
         return old;
     }
     case OBJ_FONT: {
-        HGDIOBJ old = dc->font;
-        dc->font = handle;
+        HGDIOBJ old = dc->attributes().font;
+        dc->attributes().font = handle;
         return old;
     }
     case OBJ_BRUSH: {
-        HGDIOBJ old = dc->brush;
-        dc->brush = handle;
+        HGDIOBJ old = dc->attributes().brush;
+        dc->attributes().brush = handle;
         return old;
     }
     default:
@@ -138,7 +138,7 @@ BOOL DeleteObject(HGDIOBJ handle)
         return ce::FailWith(ERROR_INVALID_HANDLE);
     // An object still selected into a DC stays valid, as on Win32: the
     // caller must put the old object back first.
-    if (auto bitmap = std::dynamic_pointer_cast<ce::BitmapObject>(object); bitmap && bitmap->selected)
+    if (auto bitmap = std::dynamic_pointer_cast<ce::BitmapObject>(object); bitmap && bitmap->selected())
         return FALSE;
     GdiObjectTable::Instance().Remove(handle);
     return TRUE;
@@ -156,11 +156,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
         return nullptr;
     switch (type) {
     case OBJ_BITMAP:
-        return dc->bitmap;
+        return dc->attributes().bitmap;
     case OBJ_FONT:
-        return dc->font;
+        return dc->attributes().font;
     case OBJ_BRUSH:
-        return dc->brush;
+        return dc->attributes().brush;
     default:
         return nullptr;
     }
@@ -211,13 +211,13 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
     auto dc = DcFromHandle(hdc);
     if (!dc)
         return CLR_INVALID;
-    return std::exchange(dc->text_color, color & 0xFFFFFF);
+    return std::exchange(dc->attributes().text_color, color & 0xFFFFFF);
 }
 
 COLORREF GetTextColor(HDC hdc)
 {
     auto dc = DcFromHandle(hdc);
-    return dc ? dc->text_color : CLR_INVALID;
+    return dc ? dc->attributes().text_color : CLR_INVALID;
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
@@ -225,13 +225,13 @@ COLORREF SetBkColor(HDC hdc, COLORREF color)
     auto dc = DcFromHandle(hdc);
     if (!dc)
         return CLR_INVALID;
-    return std::exchange(dc->bk_color, color & 0xFFFFFF);
+    return std::exchange(dc->attributes().bk_color, color & 0xFFFFFF);
 }
 
 COLORREF GetBkColor(HDC hdc)
 {
     auto dc = DcFromHandle(hdc);
-    return dc ? dc->bk_color : CLR_INVALID;
+    return dc ? dc->attributes().bk_color : CLR_INVALID;
 }
 
 int SetBkMode(HDC hdc, int mode)
@@ -241,13 +241,13 @@ int SetBkMode(HDC hdc, int mode)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return std::exchange(dc->bk_mode, mode);
+    return std::exchange(dc->attributes().bk_mode, mode);
 }
 
 int GetBkMode(HDC hdc)
 {
     auto dc = DcFromHandle(hdc);
-    return dc ? dc->bk_mode : 0;
+    return dc ? dc->attributes().bk_mode : 0;
 }
 
 int GetClipBox(HDC hdc, LPRECT rect)

@@ -35,10 +35,12 @@ public:
     const std::shared_ptr<Surface>& surface() const { return m_surface; }
 
     // A bitmap is selected into at most one memory DC at a time.
-    bool selected { false };
+    bool selected() const { return m_selected; }
+    void SetSelected(bool selected) { m_selected = selected; }
 
 private:
     std::shared_ptr<Surface> m_surface;
+    bool m_selected { false };
 };
 
 class BrushObject : public GdiObject {

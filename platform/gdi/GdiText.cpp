@@ -14,7 +14,7 @@ namespace {
 // all could be opened.
 std::shared_ptr<ce::FontInstance> FontOf(ce::DeviceContext& dc)
 {
-    auto font = ce::GdiObjectTable::Instance().Get<ce::FontObject>(dc.font);
+    auto font = ce::GdiObjectTable::Instance().Get<ce::FontObject>(dc.attributes().font);
     if (!font)
         font = ce::GdiObjectTable::Instance().Get<ce::FontObject>(ce::GdiObjectTable::Instance().Stock(SYSTEM_FONT));
     auto instance = font ? font->Instance() : nullptr;
@@ -43,7 +43,7 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics)
     auto font = FontOf(*dc);
     if (!font)
         return ce::FailWith(ERROR_INVALID_HANDLE);
-    auto object = GdiObjectTable::Instance().Get<ce::FontObject>(dc->font);
+    auto object = GdiObjectTable::Instance().Get<ce::FontObject>(dc->attributes().font);
     *metrics = TEXTMETRICW {};
     metrics->tmHeight = font->height();
     metrics->tmAscent = font->ascent();
@@ -91,7 +91,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
         ce::Region fill = dc->EffectiveClip();
         fill.Intersect(*rect);
         for (const RECT& piece : fill.rects()) {
-            dc->surface()->Fill(piece, ce::Surface::PixelFromColor(dc->bk_color));
+            dc->surface()->Fill(piece, ce::Surface::PixelFromColor(dc->attributes().bk_color));
             dc->NoteDrawn(piece);
         }
     }

@@ -46,10 +46,10 @@ int TextRenderer::DrawRun(const std::u32string& text, std::size_t begin, std::si
     if (!surface || m_clip.Empty())
         return m_font.Measure(text, begin, end);
     int width = m_font.Measure(text, begin, end);
-    if (m_dc.bk_mode == OPAQUE)
-        FillClipped(RECT { x, y, x + width, y + m_font.height() }, Surface::PixelFromColor(m_dc.bk_color));
+    if (m_dc.attributes().bk_mode == OPAQUE)
+        FillClipped(RECT { x, y, x + width, y + m_font.height() }, Surface::PixelFromColor(m_dc.attributes().bk_color));
 
-    std::uint32_t color = Surface::PixelFromColor(m_dc.text_color);
+    std::uint32_t color = Surface::PixelFromColor(m_dc.attributes().text_color);
     std::uint32_t red = (color >> 16) & 0xFF;
     std::uint32_t green = (color >> 8) & 0xFF;
     std::uint32_t blue = color & 0xFF;

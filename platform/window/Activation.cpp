@@ -15,10 +15,10 @@ void ActivateWindow(HWND hwnd)
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
         manager.RaiseLocked(hwnd);
-        if (manager.active == hwnd)
+        if (manager.ActiveLocked() == hwnd)
             return;
-        previous = manager.active;
-        manager.active = hwnd;
+        previous = manager.ActiveLocked();
+        manager.SetActiveLocked(hwnd);
     }
     Display::Backend().WindowRaised(hwnd);
     if (previous)
@@ -35,7 +35,7 @@ void ActivateNextAfter(HWND hwnd)
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        if (manager.active != hwnd)
+        if (manager.ActiveLocked() != hwnd)
             return;
         for (const auto& window : manager.TopLevelLocked()) {
             if (window->hwnd != hwnd && window->visible() && !window->destroying
@@ -113,7 +113,7 @@ BOOL SetForegroundWindow(HWND hwnd)
 HWND GetForegroundWindow()
 {
     auto lock = WindowManager::Instance().Lock();
-    return WindowManager::Instance().active;
+    return WindowManager::Instance().ActiveLocked();
 }
 
 HWND GetActiveWindow()
@@ -131,10 +131,10 @@ HWND SetFocus(HWND hwnd)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        previous = manager.focus;
+        previous = manager.FocusLocked();
         if (previous == hwnd)
             return previous;
-        manager.focus = hwnd;
+        manager.SetFocusLocked(hwnd);
     }
     if (previous)
         ce::SendInProcess(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -146,5 +146,5 @@ HWND SetFocus(HWND hwnd)
 HWND GetFocus()
 {
     auto lock = WindowManager::Instance().Lock();
-    return WindowManager::Instance().focus;
+    return WindowManager::Instance().FocusLocked();
 }

@@ -88,10 +88,10 @@ void WindowManager::RemoveLocked(HWND hwnd)
         --it->second->window_class->window_count;
     m_windows.erase(it);
     std::erase(m_stack, hwnd);
-    if (active == hwnd)
-        active = nullptr;
-    if (focus == hwnd)
-        focus = nullptr;
+    if (m_active == hwnd)
+        m_active = nullptr;
+    if (m_focus == hwnd)
+        m_focus = nullptr;
 }
 
 std::shared_ptr<Window> WindowManager::GetLocked(HWND hwnd)

@@ -39,8 +39,12 @@ public:
     // before their children.
     HWND FindWindowToPaintLocked(DWORD thread_id, HWND filter);
 
-    HWND active { nullptr };
-    HWND focus { nullptr };
+    // The active (foreground) window and the window with the keyboard
+    // focus, among this process's windows.
+    HWND ActiveLocked() const { return m_active; }
+    void SetActiveLocked(HWND hwnd) { m_active = hwnd; }
+    HWND FocusLocked() const { return m_focus; }
+    void SetFocusLocked(HWND hwnd) { m_focus = hwnd; }
 
     UINT RegisterMessage(WStringView name);
     std::optional<WString> RegisteredMessageName(UINT message);
@@ -51,6 +55,8 @@ private:
     std::mutex m_mutex;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> m_windows;
     std::vector<HWND> m_stack; // top first
+    HWND m_active { nullptr };
+    HWND m_focus { nullptr };
     std::map<WString, std::shared_ptr<WindowClass>> m_classes; // by folded name
     ATOM m_next_class_atom { 0xC000 };
     std::map<WString, UINT> m_messages; // by folded name

@@ -139,8 +139,6 @@ BOOL DestroyWindow(HWND hwnd)
     }
     {
         auto lock = manager.Lock();
-        if (manager.focus == hwnd)
-            manager.focus = nullptr;
         manager.RemoveLocked(hwnd);
     }
     ce::Display::Backend().WindowDestroyed(hwnd);
