@@ -202,6 +202,26 @@ void MessageQueue::DropPostedFor(HWND hwnd)
     std::erase_if(m_posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
 }
 
+MessageQueue::Filter MessageQueue::FilterFor(HWND hwnd)
+{
+    Filter filter;
+    if (!hwnd)
+        return filter;
+    WindowManager& manager = WindowManager::Instance();
+    auto lock = manager.Lock();
+    filter.push_back(hwnd);
+    for (std::size_t i = 0; i < filter.size(); ++i) {
+        for (const auto& child : manager.ChildrenLocked(filter[i]))
+            filter.push_back(child->hwnd);
+    }
+    return filter;
+}
+
+bool MessageQueue::Passes(const Filter& filter, HWND hwnd)
+{
+    return filter.empty() || std::find(filter.begin(), filter.end(), hwnd) != filter.end();
+}
+
 bool MessageQueue::InRange(UINT message, UINT min, UINT max)
 {
     if (min == 0 && max == 0)
@@ -209,11 +229,11 @@ bool MessageQueue::InRange(UINT message, UINT min, UINT max)
     return message >= min && message <= max;
 }
 
-bool MessageQueue::TakePosted(MSG& out, HWND filter, UINT min, UINT max, UINT remove)
+bool MessageQueue::TakePosted(MSG& out, const Filter& filter, UINT min, UINT max, UINT remove)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-        if (filter && it->hwnd != filter)
+        if (!Passes(filter, it->hwnd))
             continue;
         if (!InRange(it->message, min, max))
             continue;
@@ -225,7 +245,7 @@ bool MessageQueue::TakePosted(MSG& out, HWND filter, UINT min, UINT max, UINT re
     return false;
 }
 
-bool MessageQueue::TakeTimer(MSG& out, HWND filter, UINT min, UINT max, UINT remove)
+bool MessageQueue::TakeTimer(MSG& out, const Filter& filter, UINT min, UINT max, UINT remove)
 {
     if (!InRange(WM_TIMER, min, max))
         return false;
@@ -233,7 +253,7 @@ bool MessageQueue::TakeTimer(MSG& out, HWND filter, UINT min, UINT max, UINT rem
     std::lock_guard lock(m_mutex);
     Timer* earliest = nullptr;
     for (Timer& timer : m_timers) {
-        if (timer.due > now || (filter && timer.hwnd != filter))
+        if (timer.due > now || !Passes(filter, timer.hwnd))
             continue;
         if (!earliest || timer.due < earliest->due)
             earliest = &timer;
@@ -276,7 +296,8 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
         DrainWake();
         Display::Backend().Pump();
         ProcessSent();
-        if (TakePosted(out, filter, min, max, remove))
+        Filter windows = FilterFor(filter);
+        if (TakePosted(out, windows, min, max, remove))
             return true;
         {
             std::lock_guard lock(m_mutex);
@@ -298,7 +319,7 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
                 return true;
             }
         }
-        if (TakeTimer(out, filter, min, max, remove))
+        if (TakeTimer(out, windows, min, max, remove))
             return true;
         // A terminated thread whose stack is unwinding never blocks again.
         if (!wait || ThreadStop::Requested())

@@ -76,9 +76,13 @@ private:
         std::uint64_t due { 0 };
     };
 
+    // A window filter takes the window's messages and its children's.
+    using Filter = std::vector<HWND>;
+    static Filter FilterFor(HWND hwnd);
+    static bool Passes(const Filter& filter, HWND hwnd);
     static bool InRange(UINT message, UINT min, UINT max);
-    bool TakePosted(MSG& out, HWND filter, UINT min, UINT max, UINT remove);
-    bool TakeTimer(MSG& out, HWND filter, UINT min, UINT max, UINT remove);
+    bool TakePosted(MSG& out, const Filter& filter, UINT min, UINT max, UINT remove);
+    bool TakeTimer(MSG& out, const Filter& filter, UINT min, UINT max, UINT remove);
     void DrainWake();
 
     DWORD m_thread_id { 0 };

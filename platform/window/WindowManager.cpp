@@ -156,17 +156,28 @@ std::vector<std::shared_ptr<Window>> WindowManager::ChildrenLocked(HWND parent)
 
 HWND WindowManager::FindWindowToPaintLocked(DWORD thread_id, HWND filter)
 {
+    auto within = [&](const std::shared_ptr<Window>& window) {
+        for (HWND hwnd = window->hwnd; hwnd; ) {
+            if (hwnd == filter)
+                return true;
+            auto current = GetLocked(hwnd);
+            hwnd = current && !current->top_level() ? current->parent : nullptr;
+        }
+        return false;
+    };
     auto wanted = [&](const std::shared_ptr<Window>& window) {
         return window->thread_id == thread_id && window->visible() && !window->update.Empty() && !window->destroying
-            && (!filter || window->hwnd == filter);
+            && (!filter || within(window));
     };
-    for (const auto& window : TopLevelLocked()) {
+    std::vector<std::shared_ptr<Window>> pending = TopLevelLocked();
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        auto window = pending.back();
+        pending.pop_back();
         if (wanted(window))
             return window->hwnd;
-        for (const auto& child : ChildrenLocked(window->hwnd)) {
-            if (wanted(child))
-                return child->hwnd;
-        }
+        auto children = ChildrenLocked(window->hwnd);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return nullptr;
 }

@@ -35,8 +35,8 @@ public:
     std::vector<std::shared_ptr<Window>> WindowsOfThreadLocked(DWORD thread_id);
     std::vector<std::shared_ptr<Window>> ChildrenLocked(HWND parent);
 
-    // A visible window of the thread with something to paint; parents
-    // before their children.
+    // A visible window of the thread with something to paint, the filter
+    // window or one of its children; parents before their children.
     HWND FindWindowToPaintLocked(DWORD thread_id, HWND filter);
 
     // The active (foreground) window and the window with the keyboard

@@ -35,7 +35,6 @@ public:
             });
             if (setup)
                 setup(recorder);
-            m_recorder = &recorder;
             created.set_value(recorder.Create(u"Worker"));
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0)
@@ -61,7 +60,6 @@ public:
 private:
     std::thread m_thread;
     HWND m_hwnd { nullptr };
-    MessageRecorder* m_recorder { nullptr };
     std::vector<testing_support::Seen> m_log;
 };
 

@@ -196,6 +196,24 @@ TEST(MessageLoop, QuitWhileMessagesWaitEndsAfterThemWithItsCode)
     EXPECT_EQ(retrieved, (std::vector<UINT> { kFirst, kSecond }));
 }
 
+TEST(MessageLoop, AWindowFilterTakesItsChildrensMessagesToo)
+{
+    MessageRecorder recorder;
+    HWND parent = recorder.Create(u"Parent");
+    HWND child = recorder.Create(u"Child", WS_CHILD, 0, MessageRecorder::kClass, parent);
+    HWND other = recorder.Create(u"Other");
+    MessageRecorder::Pump();
+    PostMessageW(other, kFirst, 0, 0);
+    PostMessageW(child, kSecond, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, parent, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_FALSE(PeekMessageW(&msg, parent, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, other);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 1, PM_NOREMOVE)) << "both were taken";
+}
+
 TEST(MessageLoop, PaintRecursUntilTheWindowIsValidated)
 {
     MessageRecorder recorder;
