@@ -77,8 +77,12 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 
+// Modal: the calling thread keeps handling its messages until the box is
+// answered (MessageBoxPolicy says who answers).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
+// Finds a table that the program registered under its resource id
+// (ce::Accelerators::RegisterResource).
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR tableName);
 HACCEL CreateAcceleratorTableW(LPACCEL entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
