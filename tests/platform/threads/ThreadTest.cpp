@@ -135,6 +135,17 @@ TEST(Thread, SleepAndTickCountFollowTheManualClock)
     EXPECT_EQ(GetTickCount() - start, 100u);
 }
 
+TEST(Thread, ASpedUpClockRunsDeviceTimeFaster)
+{
+    ce::Clock& clock = ce::Clock::Instance();
+    clock.SetScale(1000);
+    DWORD start = GetTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    DWORD elapsed = GetTickCount() - start;
+    clock.SetScale(1);
+    EXPECT_GE(elapsed, 1000u) << "5 ms of host time are 5 s of device time";
+}
+
 TEST(Thread, HandlesThatAreNotThreadsAreRefused)
 {
     EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(0x7777), 0), WAIT_FAILED);
