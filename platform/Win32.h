@@ -15,3 +15,7 @@
 #include "platform/files/FileApi.h"
 #include "platform/devices/Devices.h"
 #include "platform/threads/ThreadApi.h"
+#include "platform/gdi/GdiApi.h"
+#include "platform/picture/Image.h"
+#include "platform/window/MessageSource.h"
+#include "platform/window/WindowApi.h"

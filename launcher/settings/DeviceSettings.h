@@ -2,6 +2,7 @@
 
 #include "platform/core/WideString.h"
 #include "platform/core/Win32Types.h"
+#include "platform/window/WindowTypes.h"
 #include "settings/LauncherItem.h"
 #include "settings/StateFile.h"
 
@@ -9,10 +10,6 @@
 #include <memory>
 
 class CConfigFile;
-
-// The window handle, as the window layer declares it; the settings only
-// keep the main window's.
-using HWND = struct HWND__*;
 
 // The launcher's process-wide settings: the paths and settings of
 // config.ini, the launcher item table of launcher.dat, the main window and
