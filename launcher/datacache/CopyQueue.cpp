@@ -1,53 +1,86 @@
 #include "datacache/CopyQueue.h"
 
-#include "platform/threads/ThreadApi.h"
-
 #include <algorithm>
 #include <thread>
 
 namespace {
 
-// Below this many files the threads cost more than they give.
-constexpr std::size_t kFilesPerThread = 16;
+// Helpers start once this many files wait: below it they cost more than
+// they give.
+constexpr std::size_t kFilesBeforeHelpers = 16;
 constexpr unsigned kMostThreads = 4;
 
 }
 
+CopyQueue::~CopyQueue()
+{
+    Finish();
+}
+
 void CopyQueue::Add(ce::WString from, ce::WString to)
 {
-    m_jobs.push_back({ std::move(from), std::move(to) });
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back({ std::move(from), std::move(to) });
+        ++m_added_count;
+    }
+    m_added.notify_one();
+    if (m_added_count == kFilesBeforeHelpers)
+        StartHelpers();
+}
+
+void CopyQueue::StartHelpers()
+{
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // The calling thread copies too once its walk is over.
+    for (unsigned i = 1; i < std::min(cores, kMostThreads); ++i) {
+        if (HANDLE thread = CreateThread(nullptr, 0, Worker, this, 0, nullptr))
+            m_helpers.push_back(thread);
+    }
 }
 
 DWORD CopyQueue::Worker(LPVOID queue)
 {
-    static_cast<CopyQueue*>(queue)->CopyAll();
+    static_cast<CopyQueue*>(queue)->Drain();
     return 0;
 }
 
-void CopyQueue::CopyAll()
+void CopyQueue::Drain()
 {
-    for (std::size_t index = m_next++; index < m_jobs.size(); index = m_next++) {
-        if (!CopyFileW(m_jobs[index].from.c_str(), m_jobs[index].to.c_str(), FALSE))
-            m_all_copied = false;
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_added.wait(lock, [this] { return !m_jobs.empty() || m_closed; });
+        if (m_jobs.empty())
+            return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        Copy(job);
+        lock.lock();
     }
 }
 
-bool CopyQueue::Run()
+void CopyQueue::Copy(const Job& job)
 {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::size_t helpers = std::min<std::size_t>(std::min(cores, kMostThreads), m_jobs.size() / kFilesPerThread);
-    std::vector<HANDLE> threads;
-    // The calling thread copies too, so one core means no extra thread.
-    for (std::size_t i = 1; i < helpers; ++i) {
-        if (HANDLE thread = CreateThread(nullptr, 0, Worker, this, 0, nullptr))
-            threads.push_back(thread);
+    if (!CopyFileW(job.from.c_str(), job.to.c_str(), FALSE)) {
+        std::lock_guard lock(m_mutex);
+        m_all_copied = false;
     }
-    CopyAll();
-    for (HANDLE thread : threads) {
+}
+
+bool CopyQueue::Finish()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_added.notify_all();
+    Drain();
+    for (HANDLE thread : m_helpers) {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }
-    m_jobs.clear();
-    m_next = 0;
-    return m_all_copied.exchange(true);
+    m_helpers.clear();
+    std::lock_guard lock(m_mutex);
+    return m_all_copied;
 }

@@ -2,18 +2,27 @@
 
 #include "platform/Win32.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <vector>
 
-// Files to copy, copied by a few threads at once. The copies of a tree are
-// independent of each other, and a host with several cores finishes the
-// boot copy sooner when they overlap; small batches are copied in place.
+// Files to copy, copied by a few threads at once while the walk that finds
+// them goes on. The copies of a tree are independent of each other, and a
+// host with several cores finishes the boot copy sooner when they overlap;
+// a small tree is copied by the calling thread alone.
 class CopyQueue {
 public:
+    CopyQueue() = default;
+    ~CopyQueue();
+    CopyQueue(const CopyQueue&) = delete;
+    CopyQueue& operator=(const CopyQueue&) = delete;
+
     void Add(ce::WString from, ce::WString to);
 
-    // Copies every file (overwriting); true when every copy succeeded.
-    bool Run();
+    // Copies what is left, waits for the other threads; true when every
+    // copy succeeded.
+    bool Finish();
 
 private:
     struct Job {
@@ -22,9 +31,16 @@ private:
     };
 
     static DWORD Worker(LPVOID queue);
-    void CopyAll();
+    void StartHelpers();
+    // Takes and copies jobs until the queue is closed and empty.
+    void Drain();
+    void Copy(const Job& job);
 
-    std::vector<Job> m_jobs;
-    std::atomic<std::size_t> m_next { 0 };
-    std::atomic<bool> m_all_copied { true };
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::deque<Job> m_jobs;
+    std::size_t m_added_count { 0 };
+    bool m_closed { false };
+    bool m_all_copied { true };
+    std::vector<HANDLE> m_helpers;
 };

@@ -103,7 +103,7 @@ bool XCopy(LPCWSTR source, LPCWSTR destination, bool* everyCopySucceeded)
     if (source && destination) {
         CopyQueue copies;
         result = CopyTree(source, destination, copies, every_copy_succeeded);
-        if (!copies.Run())
+        if (!copies.Finish())
             every_copy_succeeded = false;
     } else {
         every_copy_succeeded = false;
