@@ -1,5 +1,9 @@
 #include "ini/CConfigFile.h"
 
+#include "platform/core/CodePage.h"
+#include "platform/files/CeStdio.h"
+#include "platform/files/FileApi.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Win32.h"
+#include "platform/core/Win32Types.h"
 
 #include <cstdint>
 #include <cstdio>
