@@ -15,12 +15,15 @@ void ActivateWindow(HWND hwnd)
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
         manager.RaiseLocked(hwnd);
-        if (manager.ActiveLocked() == hwnd)
-            return;
         previous = manager.ActiveLocked();
         manager.SetActiveLocked(hwnd);
     }
-    Display::Backend().WindowRaised(hwnd);
+    // Raised on the display even when it is active here already: another
+    // program's window may have come above it.
+    if (hwnd)
+        Display::Backend().WindowRaised(hwnd);
+    if (previous == hwnd)
+        return;
     if (previous)
         ce::SendInProcess(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (hwnd)

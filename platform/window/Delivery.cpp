@@ -168,6 +168,91 @@ bool SendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWOR
     return value.has_value();
 }
 
+namespace {
+
+std::shared_ptr<SentMessage> QueueFromOutside(const std::shared_ptr<SentMessage>& sent)
+{
+    auto window = LocalWindow(sent->hwnd);
+    if (!window || !window->queue || !window->queue->PushSent(sent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return sent;
+}
+
+}
+
+std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+    std::function<void(LRESULT)> done)
+{
+    if (CarriesPointer(message)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return nullptr;
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = hwnd;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->source = MessageSource::OtherProcess;
+    sent->on_complete = std::move(done);
+    return QueueFromOutside(sent);
+}
+
+std::shared_ptr<SentMessage> QueueCopyDataFromOutside(HWND hwnd, WPARAM sender, ULONG_PTR kind,
+    std::vector<BYTE> bytes, std::function<void(LRESULT)> done)
+{
+    struct Payload {
+        std::vector<BYTE> bytes;
+        COPYDATASTRUCT record {};
+    };
+    auto payload = std::make_shared<Payload>();
+    payload->bytes = std::move(bytes);
+    payload->record.dwData = kind;
+    payload->record.cbData = static_cast<DWORD>(payload->bytes.size());
+    payload->record.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = hwnd;
+    sent->message = WM_COPYDATA;
+    sent->wParam = sender;
+    sent->lParam = reinterpret_cast<LPARAM>(&payload->record);
+    sent->source = MessageSource::OtherProcess;
+    sent->on_complete = std::move(done);
+    sent->payload = payload;
+    return QueueFromOutside(sent);
+}
+
+bool WithdrawFromOutside(const std::shared_ptr<SentMessage>& sent)
+{
+    auto window = sent ? LocalWindow(sent->hwnd) : nullptr;
+    return window && window->queue && window->queue->Withdraw(sent);
+}
+
+bool NotifyFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (CarriesPointer(message)) {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return false;
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = hwnd;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->source = MessageSource::OtherProcess;
+    sent->notify = true;
+    return QueueFromOutside(sent) != nullptr;
+}
+
+bool RunOnWindowThread(HWND hwnd, std::function<void()> task)
+{
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = hwnd;
+    sent->notify = true;
+    sent->task = std::move(task);
+    return QueueFromOutside(sent) != nullptr;
+}
+
 void ProcessSentMessages()
 {
     MessageQueue::Current()->ProcessSent();

@@ -32,7 +32,11 @@ public:
     virtual void WindowCreated(HWND hwnd, const WindowDescription& description) = 0;
     virtual void WindowDestroyed(HWND hwnd) = 0;
     virtual void WindowShown(HWND hwnd, bool visible) = 0;
+    // Raised to the top of its band and made the one taking input; also
+    // when it is the active window already, since another program's window
+    // may have come above it meanwhile.
     virtual void WindowRaised(HWND hwnd) = 0;
+    virtual void WindowMoved(HWND hwnd, const RECT& rect) = 0;
     virtual void WindowTextChanged(HWND hwnd, WStringView title) = 0;
 
     // The window's surface changed inside `dirty` (client coordinates).

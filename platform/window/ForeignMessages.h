@@ -6,7 +6,12 @@
 // read memory through their values. Tests use the same entry points to play
 // the other programs of the terminal.
 
+#include "platform/window/SentMessage.h"
 #include "platform/window/WindowTypes.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace ce {
 
@@ -20,6 +25,30 @@ bool PostFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // copied the record and its bytes into this process; lParam points at that
 // copy for the length of the call.
 bool SendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms, LRESULT* result);
+
+// Queues a message sent by another process without waiting: `done` gets
+// the result on the receiving thread once the window procedure has
+// answered (0 when the window or its thread went first). A display
+// thread uses this, since it must never wait for a window procedure.
+// Messages that carry pointers are refused: their values came from outside.
+std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+    std::function<void(LRESULT)> done);
+
+// The same for WM_COPYDATA: the record and a copy of its bytes live in
+// this process until the receiver has answered.
+std::shared_ptr<SentMessage> QueueCopyDataFromOutside(HWND hwnd, WPARAM sender, ULONG_PTR kind,
+    std::vector<BYTE> bytes, std::function<void(LRESULT)> done);
+
+// Takes back a queued send that nobody has picked up yet (its sender gave
+// up); false when the receiver has it already.
+bool WithdrawFromOutside(const std::shared_ptr<SentMessage>& sent);
+
+// SendNotifyMessage from another process: queued ahead of posts, no reply.
+bool NotifyFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs `task` on the thread that owns the window, when it next looks at
+// its messages (another process asked to show or activate the window).
+bool RunOnWindowThread(HWND hwnd, std::function<void()> task);
 
 // Handles the messages sent to the calling thread: a backend waiting for
 // another process's reply calls this so that sends to it never deadlock.

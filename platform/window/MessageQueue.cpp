@@ -52,6 +52,8 @@ void SentMessage::Complete(LRESULT value)
 {
     result = value;
     done = true;
+    if (on_complete)
+        on_complete(value);
     if (auto queue = sender.lock())
         queue->Wake();
 }
@@ -169,6 +171,11 @@ void MessageQueue::ProcessSent()
             m_sent.pop_front();
         }
         sent->picked_up = true;
+        if (sent->task) {
+            sent->task();
+            sent->Complete(0);
+            continue;
+        }
         WNDPROC proc = nullptr;
         {
             auto lock = WindowManager::Instance().Lock();

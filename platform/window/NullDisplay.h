@@ -16,6 +16,7 @@ public:
     void WindowDestroyed(HWND) override { }
     void WindowShown(HWND, bool) override { }
     void WindowRaised(HWND) override { }
+    void WindowMoved(HWND, const RECT&) override { }
     void WindowTextChanged(HWND, WStringView) override { }
     void Present(HWND, const Surface&, const RECT&) override { }
     SIZE ScreenSize() override { return SIZE { 800, 480 }; }

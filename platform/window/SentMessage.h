@@ -4,6 +4,7 @@
 #include "platform/window/WindowTypes.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ce {
@@ -22,11 +23,21 @@ struct SentMessage {
     bool notify { false };
 
     std::weak_ptr<MessageQueue> sender;
+    // Told the result when the send completes, on the receiver's thread; a
+    // display backend answers another process from here.
+    std::function<void(LRESULT)> on_complete;
+    // Work that must run on the receiver's thread (a request from another
+    // process to show or activate one of its windows); no procedure is
+    // called.
+    std::function<void()> task;
+    // What lParam points into for the length of the call (a copied
+    // WM_COPYDATA record and its bytes).
+    std::shared_ptr<const void> payload;
     std::atomic<bool> picked_up { false };
     std::atomic<bool> done { false };
     std::atomic<LRESULT> result { 0 };
 
-    // Stores the result and wakes the sender.
+    // Stores the result, tells on_complete and wakes the sender.
     void Complete(LRESULT value);
 };
 

@@ -64,6 +64,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
             window->update.Intersect(window->client());
         }
     }
+    if (window->top_level())
+        ce::Display::Backend().WindowMoved(hwnd, RECT { x, y, x + width, y + height });
     ce::SendInProcess(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
     ce::SendInProcess(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     if (repaint)

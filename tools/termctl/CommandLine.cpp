@@ -54,10 +54,21 @@ std::optional<std::string> Arguments::OptionalPositional()
     return std::nullopt;
 }
 
+std::vector<std::string> Arguments::Rest()
+{
+    auto it = std::find(m_words.begin(), m_words.end(), "--");
+    if (it == m_words.end())
+        return {};
+    std::vector<std::string> rest(it + 1, m_words.end());
+    m_words.erase(it, m_words.end());
+    return rest;
+}
+
 bool Arguments::WantsHelp() const
 {
-    return std::find(m_words.begin(), m_words.end(), "--help") != m_words.end()
-        || std::find(m_words.begin(), m_words.end(), "-h") != m_words.end();
+    // Words after "--" belong to someone else.
+    auto end = std::find(m_words.begin(), m_words.end(), "--");
+    return std::find(m_words.begin(), end, "--help") != end || std::find(m_words.begin(), end, "-h") != end;
 }
 
 void Arguments::Finish() const
@@ -81,6 +92,18 @@ long long ParseInteger(const std::string& text, std::string_view what)
             throw UsageError(std::string(what) + " \"" + text + "\" is not a number");
         value = static_cast<long long>(unsigned_value);
     }
+    return value;
+}
+
+}
+
+namespace termctl {
+
+long long ParseWord(const std::string& text, std::string_view what)
+{
+    long long value = ParseInteger(text, what);
+    if (value < -0x80000000LL || value > 0xFFFFFFFFLL)
+        throw UsageError(std::string(what) + " \"" + text + "\" does not fit 32 bits");
     return value;
 }
 

@@ -20,6 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What was asked for is not there (a window, a message box); not a fault.
+class NotFound : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Exit codes of every command.
 constexpr int kExitOk = 0;
 constexpr int kExitNotFound = 1;
@@ -36,6 +42,8 @@ public:
     std::optional<std::string> Option(std::string_view name);
     std::string Positional(std::string_view what);
     std::optional<std::string> OptionalPositional();
+    // The words after "--", taken as they are.
+    std::vector<std::string> Rest();
     bool WantsHelp() const;
     // Fails when words are left that no one asked for.
     void Finish() const;
@@ -46,6 +54,8 @@ private:
 
 // Decimal, or hexadecimal with 0x; fails with a usage error naming `what`.
 long long ParseInteger(const std::string& text, std::string_view what);
+// A 32-bit word, signed or not (-1 and 0xFFFFFFFF are the same word).
+long long ParseWord(const std::string& text, std::string_view what);
 
 struct Command {
     const char* name;

@@ -9,4 +9,17 @@ int RunBacklight(Arguments& arguments);
 int RunWave(Arguments& arguments);
 int RunKey(Arguments& arguments);
 
+int RunPeer(Arguments& arguments);
+int RunFind(Arguments& arguments);
+int RunPost(Arguments& arguments);
+int RunSend(Arguments& arguments);
+int RunCopyData(Arguments& arguments);
+int RunBroadcast(Arguments& arguments);
+
+int RunTap(Arguments& arguments);
+int RunPress(Arguments& arguments);
+int RunRelease(Arguments& arguments);
+int RunMessageBox(Arguments& arguments);
+int RunScreenshot(Arguments& arguments);
+
 }

@@ -15,6 +15,25 @@ namespace {
 using namespace termctl;
 
 const Command kCommands[] = {
+    { "peer", "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] [-- ARGS...]",
+        "run as another program: a window of that class and title that logs every message it receives as a JSON line "
+        "(to FILE, else standard output); --result answers sends from other programs; it ends on WM_CLOSE or WM_DESTROY",
+        RunPeer },
+    { "find", "find [--class C] [--title T]", "print the handle of the first window with that class and title, in decimal", RunFind },
+    { "post", "post (--class C | --title T | --hwnd H) MSG WPARAM LPARAM",
+        "post a message (MSG: a number, WM_USER+N, a standard name such as WM_CLOSE, or any other name as a registered message)",
+        RunPost },
+    { "send", "send (--class C | --title T | --hwnd H) MSG WPARAM LPARAM [--timeout MS]",
+        "send a message and print the result (gives up after 5000 ms unless --timeout says otherwise)", RunSend },
+    { "copydata", "copydata (--class C | --title T | --hwnd H) KIND (--floats A,B | --hex BYTES | --text TEXT) [--timeout MS]",
+        "send WM_COPYDATA of that kind: 32-bit floats, bytes, or text in the system code page; print the result", RunCopyData },
+    { "broadcast", "broadcast MSG WPARAM LPARAM [--post]", "send (or post) a message to every top-level window", RunBroadcast },
+    { "tap", "tap X Y", "press and release at a point of the screen", RunTap },
+    { "press", "press X Y", "press at a point of the screen", RunPress },
+    { "release", "release X Y", "release at a point of the screen", RunRelease },
+    { "msgbox", "msgbox [--answer ok|yes|no|cancel] [--wait MS]",
+        "print the open message box's caption and text, and answer it; --wait gives a box time to open", RunMessageBox },
+    { "screenshot", "screenshot FILE.png [--title T]", "the screen, or the window with that title, as a PNG file", RunScreenshot },
     { "reg", "reg get ROOT KEY VALUE | reg set ROOT KEY VALUE (--dword N | --sz TEXT | --hex BYTES)",
         "read or write the registry (ROOT: HKLM or HKCU)", RunRegistry },
     { "backlight", "backlight get | backlight set D", "read or set the backlight device value", RunBacklight },
@@ -28,7 +47,7 @@ void PrintUsage(FILE* out)
     std::fprintf(out, "usage: termctl [--root DIR] COMMAND ...\n\n"
                       "The device root is --root DIR, or else the environment variable CE_ROOT.\n\ncommands:\n");
     for (const Command& command : kCommands)
-        std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+        std::fprintf(out, "  %-11s%s\n", command.name, command.summary);
     std::fprintf(out, "\n'termctl COMMAND --help' tells more.\n");
 }
 
@@ -65,6 +84,9 @@ int main(int argc, char** argv)
         } catch (const UsageError& error) {
             std::fprintf(stderr, "termctl %s: %s\nusage: termctl %s\n", command.name, error.what(), command.usage);
             return kExitUsage;
+        } catch (const NotFound& error) {
+            std::fprintf(stderr, "termctl %s: %s\n", command.name, error.what());
+            return kExitNotFound;
         } catch (const Failure& error) {
             std::fprintf(stderr, "termctl %s: %s\n", command.name, error.what());
             return kExitFailed;

@@ -1,0 +1,112 @@
+#include "platform/x11/DisplayThread.h"
+
+#include "platform/x11/XConnection.h"
+
+#include <condition_variable>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace ce {
+
+DisplayThread::DisplayThread(XConnection& connection, EventHandler on_event)
+    : m_connection(connection)
+    , m_on_event(std::move(on_event))
+    , m_wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+DisplayThread::~DisplayThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    std::uint64_t one = 1;
+    (void)!write(m_wake_fd, &one, sizeof one);
+    if (m_thread.joinable())
+        m_thread.join();
+    close(m_wake_fd);
+}
+
+bool DisplayThread::IsCurrent() const
+{
+    return std::this_thread::get_id() == m_thread.get_id();
+}
+
+void DisplayThread::Submit(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_work.push_back(std::move(work));
+    }
+    std::uint64_t one = 1;
+    (void)!write(m_wake_fd, &one, sizeof one);
+}
+
+void DisplayThread::Call(const std::function<void()>& work)
+{
+    if (IsCurrent()) {
+        work();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    Submit([&] {
+        work();
+        std::lock_guard lock(mutex);
+        done = true;
+        done_changed.notify_one();
+    });
+    std::unique_lock lock(mutex);
+    done_changed.wait(lock, [&] { return done; });
+}
+
+void DisplayThread::RunSubmitted()
+{
+    while (true) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_work.empty())
+                return;
+            work = std::move(m_work.front());
+            m_work.pop_front();
+        }
+        work();
+    }
+}
+
+void DisplayThread::DrainEvents()
+{
+    ::Display* display = m_connection.display();
+    while (!m_connection.lost() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        m_on_event(event);
+    }
+}
+
+void DisplayThread::Run()
+{
+    while (true) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+        }
+        RunSubmitted();
+        DrainEvents();
+        // Everything asked for so far goes out before sleeping.
+        if (!m_connection.lost())
+            XFlush(m_connection.display());
+        pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { m_connection.lost() ? -1 : m_connection.fd(), POLLIN, 0 } };
+        poll(fds, 2, -1);
+        std::uint64_t count = 0;
+        (void)!read(m_wake_fd, &count, sizeof count);
+    }
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace ce {
+
+class XConnection;
+
+// The one thread that talks to the X server. Other threads hand it work
+// (Submit, or Call to wait for the work to be done); it sleeps on the X
+// connection and on an eventfd that every submission writes to, and gives
+// each X event to `on_event`. Window procedures never run here: events
+// become messages in the queues of the threads that own the windows.
+class DisplayThread {
+public:
+    using EventHandler = std::function<void(XEvent&)>;
+
+    DisplayThread(XConnection& connection, EventHandler on_event);
+    ~DisplayThread();
+    DisplayThread(const DisplayThread&) = delete;
+    DisplayThread& operator=(const DisplayThread&) = delete;
+
+    void Submit(std::function<void()> work);
+    // Runs `work` on the display thread and waits for it; at once when
+    // called there.
+    void Call(const std::function<void()>& work);
+    bool IsCurrent() const;
+
+private:
+    void Run();
+    void RunSubmitted();
+    void DrainEvents();
+
+    XConnection& m_connection;
+    EventHandler m_on_event;
+    int m_wake_fd { -1 };
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_work;
+    bool m_stopping { false };
+    std::thread m_thread;
+};
+
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/core/WideString.h"
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ce {
+
+class XConnection;
+
+// What identifies a top-level window of a program of the terminal.
+struct TerminalWindow {
+    ::Window window { None };
+    WString class_name;
+    WString title;
+    DWORD pid { 0 };
+};
+
+// The top-level windows of the terminal's programs on the X server, found
+// by the properties they carry. The stacking order of the server is the
+// order of FindWindow; hidden (unmapped) windows are found too, which the
+// window manager's client list would miss. Display thread only.
+class WindowDirectory {
+public:
+    explicit WindowDirectory(XConnection& connection);
+
+    // Top of the stack first.
+    std::vector<::Window> TopLevels();
+    std::optional<TerminalWindow> Describe(::Window window);
+
+    // The first window whose class and title (either may be absent) match
+    // without regard to case, leaving out those `skip` names.
+    ::Window Find(std::optional<WString> class_name, std::optional<WString> title,
+        const std::function<bool(::Window)>& skip);
+
+private:
+    bool IsTerminalWindow(::Window window);
+    // Below a window manager's frame: the client window that carries the
+    // marker.
+    ::Window ClientBelow(::Window frame, int depth);
+
+    XConnection& m_connection;
+};
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/core/Win32Types.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ce {
+
+// A window message as it travels between the programs of the terminal: the
+// five 32-bit values of an X client message. Only integers cross: wParam
+// and lParam as the device's 32-bit words (lParam signed), never a pointer.
+// A registered message travels as the atom of its name, since each process
+// numbers registered messages on its own.
+struct WireMessage {
+    UINT message { 0 };
+    bool named { false };
+    DWORD wParam { 0 };
+    DWORD lParam { 0 };
+    // Sends: the sender's reply window and its number for this send.
+    std::uint32_t reply_window { 0 };
+    std::uint32_t serial { 0 };
+
+    static constexpr std::uint32_t kMaxSerial = 0x7FFFFFFF;
+
+    void Encode(long (&values)[5]) const;
+    static WireMessage Decode(const long (&values)[5]);
+
+    // lParam as this host's LPARAM: sign-extended, as a 32-bit LONG was.
+    LPARAM HostLParam() const { return static_cast<LPARAM>(static_cast<std::int32_t>(lParam)); }
+};
+
+// The answer to a send.
+struct WireReply {
+    std::uint32_t serial { 0 };
+    LRESULT result { 0 };
+    bool handled { false };
+
+    void Encode(long (&values)[5]) const;
+    static WireReply Decode(const long (&values)[5]);
+};
+
+// A WM_COPYDATA record as it lies in a property of the sender's reply
+// window: the kind and the length as 32-bit little-endian words, then the
+// bytes.
+struct CopyDataBlob {
+    DWORD kind { 0 };
+    std::vector<BYTE> bytes;
+
+    std::vector<unsigned char> Encode() const;
+    // Refuses a blob whose length word disagrees with the bytes present.
+    static std::optional<CopyDataBlob> Decode(const std::vector<unsigned char>& data);
+};
+
+}

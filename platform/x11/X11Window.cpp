@@ -1,0 +1,166 @@
+#include "platform/x11/X11Window.h"
+
+#include "platform/window/WindowTypes.h"
+#include "platform/x11/PixelFormat.h"
+#include "platform/x11/XConnection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace ce {
+
+namespace {
+
+std::string Latin1FromWide(const WString& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+}
+
+::Window X11Window::CreateHidden(XConnection& connection, const PixelFormat& format)
+{
+    ::Display* display = connection.display();
+    XSetWindowAttributes attributes {};
+    attributes.background_pixel = BlackPixel(display, connection.screen());
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    attributes.bit_gravity = NorthWestGravity;
+    ::Window window = XCreateWindow(display, connection.root(), 0, 0, 1, 1, 0, format.depth(), InputOutput,
+        DefaultVisual(display, connection.screen()), CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+    if (window == None)
+        return None;
+    connection.WriteCardinals(window, connection.atoms().w32_pid, XA_CARDINAL, { static_cast<long>(getpid()) });
+    connection.WriteCardinals(window, connection.atoms().net_wm_pid, XA_CARDINAL, { static_cast<long>(getpid()) });
+    return window;
+}
+
+X11Window::X11Window(XConnection& connection, const PixelFormat& format, ::Window window)
+    : m_connection(connection)
+    , m_format(format)
+    , m_window(window)
+{
+    m_gc = XCreateGC(connection.display(), window, 0, nullptr);
+    MakeBacking(1, 1);
+}
+
+X11Window::~X11Window()
+{
+    if (m_connection.lost())
+        return;
+    ::Display* display = m_connection.display();
+    XDestroyWindow(display, m_window);
+    if (m_backing != None)
+        XFreePixmap(display, m_backing);
+    if (m_gc)
+        XFreeGC(display, m_gc);
+}
+
+void X11Window::MakeBacking(int width, int height)
+{
+    ::Display* display = m_connection.display();
+    Pixmap backing = XCreatePixmap(display, m_window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+        static_cast<unsigned>(m_format.depth()));
+    XSetForeground(display, m_gc, BlackPixel(display, m_connection.screen()));
+    XFillRectangle(display, backing, m_gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // What was shown so far stays where it fits.
+    if (m_backing != None) {
+        XCopyArea(display, m_backing, backing, m_gc, 0, 0, static_cast<unsigned>(std::min(width, m_width)),
+            static_cast<unsigned>(std::min(height, m_height)), 0, 0);
+        XFreePixmap(display, m_backing);
+    }
+    m_backing = backing;
+    m_width = width;
+    m_height = height;
+    XSetWindowBackgroundPixmap(display, m_window, m_backing);
+    XClearWindow(display, m_window);
+}
+
+void X11Window::Describe(const WString& class_name, const WString& title, DWORD style, DWORD ex_style, const RECT& rect)
+{
+    ::Display* display = m_connection.display();
+    const XAtoms& atoms = m_connection.atoms();
+    m_topmost = (ex_style & WS_EX_TOPMOST) != 0;
+    if (m_topmost) {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(display, m_window, CWOverrideRedirect, &attributes);
+    }
+    m_connection.WriteText(m_window, atoms.w32_class, Utf8FromWide(class_name));
+    // ICCCM: instance and class, each ending in a zero byte.
+    std::string latin_class = Latin1FromWide(class_name);
+    std::string wm_class = latin_class + '\0' + latin_class + '\0';
+    m_connection.WriteLatin1(m_window, XA_WM_CLASS, wm_class);
+    SetTitle(title);
+    Atom protocols[] = { atoms.wm_delete_window };
+    XSetWMProtocols(display, m_window, protocols, 1);
+    if (!(style & WS_CAPTION)) {
+        // Motif hints: decorations given (flag 2), none of them.
+        m_connection.WriteCardinals(m_window, atoms.motif_wm_hints, atoms.motif_wm_hints, { 2, 0, 0, 0, 0 });
+    }
+    Move(rect);
+}
+
+void X11Window::SetTitle(const WString& title)
+{
+    const XAtoms& atoms = m_connection.atoms();
+    std::string utf8 = Utf8FromWide(title);
+    m_connection.WriteText(m_window, atoms.w32_title, utf8);
+    m_connection.WriteText(m_window, atoms.net_wm_name, utf8);
+    m_connection.WriteLatin1(m_window, XA_WM_NAME, Latin1FromWide(title));
+}
+
+void X11Window::Move(const RECT& rect)
+{
+    ::Display* display = m_connection.display();
+    int width = std::max(1, static_cast<int>(rect.right - rect.left));
+    int height = std::max(1, static_cast<int>(rect.bottom - rect.top));
+    // The program chose the place: a window manager keeps it.
+    XSizeHints hints {};
+    hints.flags = USPosition | USSize | PPosition | PSize;
+    hints.x = rect.left;
+    hints.y = rect.top;
+    hints.width = width;
+    hints.height = height;
+    XSetWMNormalHints(display, m_window, &hints);
+    XMoveResizeWindow(display, m_window, rect.left, rect.top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (width != m_width || height != m_height)
+        MakeBacking(width, height);
+}
+
+void X11Window::Show(bool visible)
+{
+    ::Display* display = m_connection.display();
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    if (visible)
+        XMapRaised(display, m_window);
+    else if (m_topmost)
+        XUnmapWindow(display, m_window);
+    else
+        XWithdrawWindow(display, m_window, m_connection.screen());
+}
+
+void X11Window::Present(const RECT& area, std::vector<std::uint32_t>& pixels)
+{
+    RECT clipped { std::max<LONG>(0, area.left), std::max<LONG>(0, area.top), std::min<LONG>(m_width, area.right),
+        std::min<LONG>(m_height, area.bottom) };
+    if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
+        return;
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    ::Display* display = m_connection.display();
+    XImage image = m_format.Image(pixels.data(), width, height);
+    XPutImage(display, m_backing, m_gc, &image, clipped.left - area.left, clipped.top - area.top, clipped.left,
+        clipped.top, static_cast<unsigned>(clipped.right - clipped.left), static_cast<unsigned>(clipped.bottom - clipped.top));
+    XClearArea(display, m_window, clipped.left, clipped.top, static_cast<unsigned>(clipped.right - clipped.left),
+        static_cast<unsigned>(clipped.bottom - clipped.top), False);
+}
+
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/core/WideString.h"
+#include "platform/gdi/GdiTypes.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace ce {
+
+class PixelFormat;
+class XConnection;
+
+// The X window of one of this process's top-level windows. What was
+// presented lives in a pixmap that is also the window's background, so
+// the server repaints exposed parts by itself. Display thread only.
+class X11Window {
+public:
+    // An unmapped window carrying this process's id; None on failure.
+    static ::Window CreateHidden(XConnection& connection, const PixelFormat& format);
+
+    X11Window(XConnection& connection, const PixelFormat& format, ::Window window);
+    ~X11Window();
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    ::Window window() const { return m_window; }
+    bool topmost() const { return m_topmost; }
+    bool visible() const { return m_visible; }
+
+    // Class, title, style and place of the window, before it is first
+    // shown: a top-most window bypasses the window manager and keeps
+    // itself above the others; one without a caption gets no frame.
+    void Describe(const WString& class_name, const WString& title, DWORD style, DWORD ex_style, const RECT& rect);
+    void SetTitle(const WString& title);
+    void Move(const RECT& rect);
+    void Show(bool visible);
+
+    // Pixels of `area` packed for the screen's format.
+    void Present(const RECT& area, std::vector<std::uint32_t>& pixels);
+
+private:
+    void MakeBacking(int width, int height);
+
+    XConnection& m_connection;
+    const PixelFormat& m_format;
+    ::Window m_window { None };
+    Pixmap m_backing { None };
+    GC m_gc { nullptr };
+    int m_width { 1 };
+    int m_height { 1 };
+    bool m_topmost { false };
+    bool m_visible { false };
+};
+
+}

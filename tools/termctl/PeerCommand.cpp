@@ -1,0 +1,230 @@
+// termctl peer: plays another program of the terminal. Its window carries
+// the program's class and title, and every message it receives is written
+// down as one JSON line.
+
+#include "Commands.h"
+#include "ProcessRecord.h"
+#include "WindowTargets.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/WideString.h"
+#include "platform/window/ForeignMessages.h"
+#include "platform/window/MessageSource.h"
+#include "platform/window/WindowApi.h"
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+namespace termctl {
+
+namespace {
+
+class LogFile {
+public:
+    LogFile(const std::optional<std::string>& path, const char* mode)
+        : m_file(path ? std::fopen(path->c_str(), mode) : stdout)
+    {
+        if (!m_file)
+            throw Failure("cannot open \"" + *path + "\" for writing");
+        m_owned = path.has_value();
+    }
+    ~LogFile()
+    {
+        if (m_owned)
+            std::fclose(m_file);
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // One whole line at a time, at once: readers follow the file as it grows.
+    void WriteLine(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), m_file);
+        std::fflush(m_file);
+    }
+
+private:
+    FILE* m_file { nullptr };
+    bool m_owned { false };
+};
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Hex(const BYTE* data, DWORD size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (DWORD i = 0; i < size; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 0xF]);
+    }
+    return out;
+}
+
+struct Peer {
+    LogFile* log { nullptr };
+    std::optional<LRESULT> result;
+    // The answer to a send from another program.
+    LRESULT AnswerFor(UINT message) const { return result.value_or(message == WM_COPYDATA ? TRUE : 0); }
+
+    void Record(UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        DWORD how = InSendMessageEx(nullptr);
+        std::ostringstream line;
+        line << "{\"time\":" << GetTickCount() << ",\"msg\":" << message;
+        WCHAR name[256];
+        if (ce::RegisteredMessageName(message, name, 256))
+            line << ",\"name\":" << JsonString(ce::Utf8FromWide(name));
+        line << ",\"wparam\":" << static_cast<DWORD>(wParam) << ",\"lparam\":" << static_cast<std::int32_t>(lParam)
+             << ",\"sent\":" << ((how & (ISMEX_SEND | ISMEX_NOTIFY)) ? "true" : "false")
+             << ",\"notify\":" << ((how & ISMEX_NOTIFY) ? "true" : "false")
+             << ",\"outside\":" << (ce::MessageCameFromOutside() ? "true" : "false");
+        if (message == WM_COPYDATA && lParam) {
+            // The layer hands over its own copy of the record.
+            const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            line << ",\"copydata\":{\"kind\":" << static_cast<DWORD>(record->dwData) << ",\"bytes\":\""
+                 << Hex(static_cast<const BYTE*>(record->lpData), record->lpData ? record->cbData : 0) << "\"}";
+        }
+        line << "}";
+        log->WriteLine(line.str());
+    }
+};
+
+void Paint(HWND hwnd)
+{
+    PAINTSTRUCT paint;
+    HDC hdc = BeginPaint(hwnd, &paint);
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    WCHAR title[256];
+    int length = GetWindowTextW(hwnd, title, 256);
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, RGB(0xE0, 0xE6, 0xEE));
+    DrawTextW(hdc, title, length, &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    EndPaint(hwnd, &paint);
+}
+
+LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* peer = reinterpret_cast<const Peer*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+    if (peer)
+        peer->Record(message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_CLOSE:
+        // The sibling programs end on WM_CLOSE and on WM_DESTROY, sent or
+        // posted.
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    if (peer && InSendMessage() && ce::MessageCameFromOutside())
+        return peer->AnswerFor(message);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+RECT TakeRect(Arguments& arguments)
+{
+    std::optional<std::string> text = arguments.Option("--rect");
+    if (!text)
+        return RECT { CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT };
+    std::stringstream list(*text);
+    std::string item;
+    LONG values[4] {};
+    int count = 0;
+    while (std::getline(list, item, ',')) {
+        if (count == 4)
+            throw UsageError("--rect is X,Y,WIDTH,HEIGHT");
+        values[count++] = static_cast<LONG>(ParseWord(item, "--rect"));
+    }
+    if (count != 4 || values[2] <= 0 || values[3] <= 0)
+        throw UsageError("--rect is X,Y,WIDTH,HEIGHT");
+    return RECT { values[0], values[1], values[2], values[3] };
+}
+
+}
+
+int RunPeer(Arguments& arguments)
+{
+    std::vector<std::string> program_arguments = arguments.Rest();
+    std::optional<std::string> class_name = arguments.Option("--class");
+    std::optional<std::string> title = arguments.Option("--title");
+    std::optional<std::string> executable = arguments.Option("--exe");
+    std::optional<std::string> log_path = arguments.Option("--log");
+    std::optional<std::string> args_log_path = arguments.Option("--args-log");
+    std::optional<std::string> result = arguments.Option("--result");
+    bool hidden = arguments.Flag("--hidden");
+    RECT place = TakeRect(arguments);
+    arguments.Finish();
+    if (!class_name || class_name->empty())
+        throw UsageError("--class is needed");
+    if (!title)
+        throw UsageError("--title is needed");
+
+    Peer peer;
+    if (result)
+        peer.result = static_cast<LRESULT>(static_cast<std::int32_t>(ParseWord(*result, "--result")));
+    RequireDisplay();
+    std::unique_ptr<ProcessRecord> record;
+    if (executable)
+        record = std::make_unique<ProcessRecord>(*executable);
+    LogFile log(log_path, "a");
+    if (args_log_path) {
+        LogFile args_log(args_log_path, "a");
+        std::string line = "{\"time\":" + std::to_string(GetTickCount()) + ",\"args\":[";
+        for (std::size_t i = 0; i < program_arguments.size(); ++i)
+            line += (i ? "," : "") + JsonString(program_arguments[i]);
+        args_log.WriteLine(line + "]}");
+    }
+
+    ce::WString wide_class = ce::WideFromUtf8(*class_name);
+    ce::WString wide_title = ce::WideFromUtf8(*title);
+    WNDCLASSW window_class {};
+    window_class.lpfnWndProc = PeerProc;
+    window_class.hbrBackground = CreateSolidBrush(RGB(0x2A, 0x33, 0x40));
+    window_class.lpszClassName = wide_class.c_str();
+    if (!RegisterClassW(&window_class))
+        throw Failure("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
+    HWND hwnd = CreateWindowExW(0, wide_class.c_str(), wide_title.c_str(), hidden ? 0 : WS_VISIBLE, place.left, place.top,
+        place.right, place.bottom, nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd)
+        throw Failure("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+    peer.log = &log;
+    SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&peer));
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (IsWindow(hwnd)) {
+        SetWindowLongPtrW(hwnd, GWL_USERDATA, 0);
+        DestroyWindow(hwnd);
+    }
+    return kExitOk;
+}
+
+}

@@ -1,0 +1,133 @@
+#include "WindowTargets.h"
+
+#include "platform/core/WideString.h"
+#include "platform/window/WindowApi.h"
+#include "platform/x11/X11Display.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace termctl {
+
+namespace {
+
+struct NamedMessage {
+    const char* name;
+    UINT message;
+};
+
+const NamedMessage kStandardMessages[] = {
+    { "WM_NULL", WM_NULL },
+    { "WM_CREATE", WM_CREATE },
+    { "WM_DESTROY", WM_DESTROY },
+    { "WM_ACTIVATE", WM_ACTIVATE },
+    { "WM_PAINT", WM_PAINT },
+    { "WM_CLOSE", WM_CLOSE },
+    { "WM_QUIT", WM_QUIT },
+    { "WM_SHOWWINDOW", WM_SHOWWINDOW },
+    { "WM_SETTINGCHANGE", WM_SETTINGCHANGE },
+    { "WM_COPYDATA", WM_COPYDATA },
+    { "WM_KEYDOWN", WM_KEYDOWN },
+    { "WM_KEYUP", WM_KEYUP },
+    { "WM_COMMAND", WM_COMMAND },
+    { "WM_TIMER", WM_TIMER },
+    { "WM_LBUTTONDOWN", WM_LBUTTONDOWN },
+    { "WM_LBUTTONUP", WM_LBUTTONUP },
+    { "WM_USER", WM_USER },
+    { "WM_APP", WM_APP },
+};
+
+bool IsName(const std::string& text)
+{
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_'))
+        return false;
+    for (char c : text) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+}
+
+void RequireDisplay()
+{
+    if (ce::X11Display::Installed() || ce::X11Display::InstallIfAvailable())
+        return;
+    throw Failure("cannot open the X display (is DISPLAY set and the server running?)");
+}
+
+std::string DescribeSearch(const std::optional<std::string>& class_name, const std::optional<std::string>& title)
+{
+    std::string text = "no window";
+    if (class_name)
+        text += " of class \"" + *class_name + "\"";
+    if (class_name && title)
+        text += " and";
+    if (title)
+        text += " titled \"" + *title + "\"";
+    return text;
+}
+
+Target TakeTarget(Arguments& arguments)
+{
+    std::optional<std::string> handle = arguments.Option("--hwnd");
+    std::optional<std::string> class_name = arguments.Option("--class");
+    std::optional<std::string> title = arguments.Option("--title");
+    if (handle && (class_name || title))
+        throw UsageError("give --hwnd or --class/--title, not both");
+    if (!handle && !class_name && !title)
+        throw UsageError("name the window with --hwnd H, --class C or --title T");
+    RequireDisplay();
+    Target target;
+    if (handle) {
+        long long value = ParseInteger(*handle, "--hwnd");
+        if (value <= 0 || value > 0xFFFFFFFFLL)
+            throw UsageError("--hwnd must be a window handle");
+        target.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+        target.description = "window " + *handle;
+        if (!IsWindow(target.hwnd))
+            throw NotFound("no window " + *handle);
+        return target;
+    }
+    ce::WString wide_class = class_name ? ce::WideFromUtf8(*class_name) : ce::WString();
+    ce::WString wide_title = title ? ce::WideFromUtf8(*title) : ce::WString();
+    target.hwnd = FindWindowW(class_name ? wide_class.c_str() : nullptr, title ? wide_title.c_str() : nullptr);
+    if (!target.hwnd)
+        throw NotFound(DescribeSearch(class_name, title));
+    target.description = "window " + HandleText(target.hwnd);
+    return target;
+}
+
+UINT ParseMessage(const std::string& text)
+{
+    for (const char* base : { "WM_USER+", "WM_APP+" }) {
+        std::string prefix(base);
+        if (text.rfind(prefix, 0) == 0) {
+            long long offset = ParseInteger(text.substr(prefix.size()), "MSG");
+            UINT start = prefix == "WM_USER+" ? WM_USER : WM_APP;
+            if (offset < 0 || offset > 0xFFFF)
+                throw UsageError("MSG \"" + text + "\" is out of range");
+            return start + static_cast<UINT>(offset);
+        }
+    }
+    for (const NamedMessage& named : kStandardMessages) {
+        if (text == named.name)
+            return named.message;
+    }
+    if (IsName(text)) {
+        ce::WString name = ce::WideFromUtf8(text);
+        return RegisterWindowMessageW(name.c_str());
+    }
+    long long value = ParseInteger(text, "MSG");
+    if (value < 0 || value > 0xFFFFFFFFLL)
+        throw UsageError("MSG \"" + text + "\" is out of range");
+    return static_cast<UINT>(value);
+}
+
+std::string HandleText(HWND hwnd)
+{
+    return std::to_string(reinterpret_cast<std::uintptr_t>(hwnd));
+}
+
+}
