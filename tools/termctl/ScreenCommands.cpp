@@ -36,7 +36,7 @@ POINT TakePoint(Arguments& arguments)
 void Pointer(POINT point, bool pressed)
 {
     RequireDisplay();
-    if (!ce::X11Display::Installed()->FakePointer(point.x, point.y, pressed))
+    if (!ce::X11Display::FakePointer(point.x, point.y, pressed))
         throw Failure("the X server offers no pointer input (XTEST extension missing)");
 }
 
@@ -100,7 +100,7 @@ int RunMessageBox(Arguments& arguments)
     HWND box = WaitForBox(std::chrono::milliseconds(wait));
     if (!box)
         throw NotFound("no message box is open");
-    auto info = ce::X11Display::Installed()->Describe(box);
+    auto info = ce::X11Display::Describe(box);
     if (!info)
         throw NotFound("the message box closed meanwhile");
     std::printf("%s\n%s\n", ce::Utf8FromWide(info->title).c_str(), ce::Utf8FromWide(info->box_text).c_str());
@@ -135,7 +135,7 @@ int RunScreenshot(Arguments& arguments)
         if (!hwnd)
             throw NotFound(DescribeSearch(std::nullopt, title));
     }
-    auto picture = ce::X11Display::Installed()->Capture(hwnd);
+    auto picture = ce::X11Display::Capture(hwnd);
     if (!picture)
         throw Failure(title ? "the window titled \"" + *title + "\" is not on the screen" : "cannot read the screen");
     if (!ce::PngCodec::Write(*picture, path))

@@ -1,7 +1,7 @@
 // Message boxes on the display, and what the terminal's tools ask of it:
 // a window's description, pointer input and screen captures.
 
-#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Backend.h"
 
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/WindowDirectory.h"
@@ -27,7 +27,7 @@ namespace {
 
 }
 
-bool X11Display::ShowMessageBox(int id, HWND owner, WStringView caption, WStringView text, UINT type)
+bool X11Backend::ShowMessageBox(int id, HWND owner, WStringView caption, WStringView text, UINT type)
 {
     // Drawn here, with the GDI of the calling thread; shown by the display
     // thread.
@@ -67,17 +67,17 @@ bool X11Display::ShowMessageBox(int id, HWND owner, WStringView caption, WString
     return shown;
 }
 
-void X11Display::HideMessageBox(int id)
+void X11Backend::HideMessageBox(int id)
 {
     m_thread->Submit([this, id] { std::erase_if(m_boxes, [id](const auto& box) { return box->id == id; }); });
 }
 
-std::optional<X11Display::WindowInfo> X11Display::Describe(HWND hwnd)
+std::optional<X11Display::WindowInfo> X11Backend::Describe(HWND hwnd)
 {
     ::Window window = WindowOf(hwnd);
     if (window == None)
         return std::nullopt;
-    std::optional<WindowInfo> info;
+    std::optional<X11Display::WindowInfo> info;
     m_thread->Call([&] {
         if (m_connection->lost())
             return;
@@ -85,7 +85,7 @@ std::optional<X11Display::WindowInfo> X11Display::Describe(HWND hwnd)
         if (!described)
             return;
         ::Display* display = m_connection->display();
-        WindowInfo result;
+        X11Display::WindowInfo result;
         result.hwnd = hwnd;
         result.class_name = described->class_name;
         result.title = described->title;
@@ -110,7 +110,7 @@ std::optional<X11Display::WindowInfo> X11Display::Describe(HWND hwnd)
     return info;
 }
 
-bool X11Display::FakePointer(int x, int y, bool pressed)
+bool X11Backend::FakePointer(int x, int y, bool pressed)
 {
     bool done = false;
     m_thread->Call([&] {
@@ -131,7 +131,7 @@ bool X11Display::FakePointer(int x, int y, bool pressed)
     return done;
 }
 
-std::optional<Surface> X11Display::Capture(HWND hwnd)
+std::optional<Surface> X11Backend::Capture(HWND hwnd)
 {
     std::optional<Surface> captured;
     m_thread->Call([&] {

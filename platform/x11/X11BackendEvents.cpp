@@ -1,7 +1,7 @@
 // The display thread's side of the X11 display: messages and input that
 // arrive from the server, and the sends of this process on their way.
 
-#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Backend.h"
 
 #include "platform/window/ForeignMessages.h"
 #include "platform/window/MessageBoxPolicy.h"
@@ -30,7 +30,7 @@ HWND HandleOf(::Window window)
 
 }
 
-void X11Display::HandleEvent(XEvent& event)
+void X11Backend::HandleEvent(XEvent& event)
 {
     switch (event.type) {
     case ClientMessage:
@@ -56,7 +56,7 @@ void X11Display::HandleEvent(XEvent& event)
     }
 }
 
-std::optional<UINT> X11Display::LocalMessage(const WireMessage& wire)
+std::optional<UINT> X11Backend::LocalMessage(const WireMessage& wire)
 {
     if (!wire.named)
         return wire.message;
@@ -70,7 +70,7 @@ std::optional<UINT> X11Display::LocalMessage(const WireMessage& wire)
     return message;
 }
 
-void X11Display::HandleClientMessage(const XClientMessageEvent& event)
+void X11Backend::HandleClientMessage(const XClientMessageEvent& event)
 {
     const XAtoms& atoms = m_connection->atoms();
     if (event.format != 32)
@@ -103,7 +103,7 @@ void X11Display::HandleClientMessage(const XClientMessageEvent& event)
     HandleWindowMessage(event.window, event.message_type, wire);
 }
 
-void X11Display::HandleWindowMessage(::Window window, Atom kind, const WireMessage& wire)
+void X11Backend::HandleWindowMessage(::Window window, Atom kind, const WireMessage& wire)
 {
     const XAtoms& atoms = m_connection->atoms();
     HWND hwnd = HandleOf(window);
@@ -164,7 +164,7 @@ void X11Display::HandleWindowMessage(::Window window, Atom kind, const WireMessa
     }
 }
 
-void X11Display::HandleBoxMessage(Box& box, Atom kind, const WireMessage& wire)
+void X11Backend::HandleBoxMessage(Box& box, Atom kind, const WireMessage& wire)
 {
     const XAtoms& atoms = m_connection->atoms();
     bool handled = false;
@@ -183,7 +183,7 @@ void X11Display::HandleBoxMessage(Box& box, Atom kind, const WireMessage& wire)
         Reply(static_cast<::Window>(wire.reply_window), wire.serial, handled ? 1 : 0, true);
 }
 
-void X11Display::HandleButton(const XButtonEvent& event)
+void X11Backend::HandleButton(const XButtonEvent& event)
 {
     if (event.button != Button1)
         return;
@@ -211,7 +211,7 @@ void X11Display::HandleButton(const XButtonEvent& event)
     PostMessageW(hwnd, pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, pressed ? MK_LBUTTON : 0, point);
 }
 
-void X11Display::Reply(::Window reply_window, std::uint32_t serial, LRESULT result, bool handled)
+void X11Backend::Reply(::Window reply_window, std::uint32_t serial, LRESULT result, bool handled)
 {
     if (reply_window == None || m_connection->lost())
         return;
@@ -227,7 +227,7 @@ void X11Display::Reply(::Window reply_window, std::uint32_t serial, LRESULT resu
     trap.Failed();
 }
 
-void X11Display::HandleReply(const XClientMessageEvent& event)
+void X11Backend::HandleReply(const XClientMessageEvent& event)
 {
     long values[5];
     std::copy(event.data.l, event.data.l + 5, values);
@@ -239,7 +239,7 @@ void X11Display::HandleReply(const XClientMessageEvent& event)
     FinishSend(it->second, reply.handled, reply.result);
 }
 
-void X11Display::StartSend(const std::shared_ptr<ForeignSend>& send, const WireMessage& wire,
+void X11Backend::StartSend(const std::shared_ptr<ForeignSend>& send, const WireMessage& wire,
     const std::shared_ptr<std::vector<unsigned char>>& data)
 {
     if (send->done)
@@ -285,7 +285,7 @@ void X11Display::StartSend(const std::shared_ptr<ForeignSend>& send, const WireM
         FinishSend(send, false, 0);
 }
 
-void X11Display::FinishSend(const std::shared_ptr<ForeignSend>& send, bool answered, LRESULT result)
+void X11Backend::FinishSend(const std::shared_ptr<ForeignSend>& send, bool answered, LRESULT result)
 {
     if (send->done)
         return;
@@ -315,7 +315,7 @@ void X11Display::FinishSend(const std::shared_ptr<ForeignSend>& send, bool answe
         queue->Wake();
 }
 
-void X11Display::FailSendsTo(::Window window)
+void X11Backend::FailSendsTo(::Window window)
 {
     std::vector<std::shared_ptr<ForeignSend>> failed;
     for (const auto& [serial, send] : m_sends) {
@@ -326,7 +326,7 @@ void X11Display::FailSendsTo(::Window window)
         FinishSend(send, false, 0);
 }
 
-void X11Display::HandleStackingChange(::Window window, bool override_redirect)
+void X11Backend::HandleStackingChange(::Window window, bool override_redirect)
 {
     // Override-redirect windows are other top-most windows, menus and our
     // own top-most ones: those are not fought over.
@@ -335,7 +335,7 @@ void X11Display::HandleStackingChange(::Window window, bool override_redirect)
     KeepOrderOnTop(false);
 }
 
-void X11Display::KeepOrderOnTop(bool boxes)
+void X11Backend::KeepOrderOnTop(bool boxes)
 {
     if (m_connection->lost())
         return;
@@ -352,7 +352,7 @@ void X11Display::KeepOrderOnTop(bool boxes)
     }
 }
 
-X11Display::Box* X11Display::BoxOf(::Window window)
+X11Backend::Box* X11Backend::BoxOf(::Window window)
 {
     for (const auto& box : m_boxes) {
         if (box->window && box->window->window() == window)
@@ -361,7 +361,7 @@ X11Display::Box* X11Display::BoxOf(::Window window)
     return nullptr;
 }
 
-void X11Display::AnswerBox(Box& box, int answer)
+void X11Backend::AnswerBox(Box& box, int answer)
 {
     int id = box.id;
     // The box goes at once, even while its owner's thread is busy; the

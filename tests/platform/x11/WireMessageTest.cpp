@@ -1,0 +1,90 @@
+#include "platform/window/WindowTypes.h"
+#include "platform/x11/WireMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ce::CopyDataBlob;
+using ce::WireMessage;
+using ce::WireReply;
+
+TEST(WireMessage, KeepsEveryValueAsTheDevicesThirtyTwoBitWords)
+{
+    struct Case {
+        UINT message;
+        bool named;
+        DWORD wParam;
+        DWORD lParam;
+        LPARAM host_lparam;
+    };
+    const Case cases[] = {
+        { 1324, false, 106, 0, 0 },
+        { 1324, false, 0xFFFFFFFF, 0xFFFFFFFF, -1 },
+        { 0x1F3, true, 0, 0x80000000, -2147483648LL },
+        { WM_COPYDATA, false, 0x00200004, 0x7FFFFFFF, 0x7FFFFFFF },
+    };
+    for (const Case& c : cases) {
+        WireMessage wire;
+        wire.message = c.message;
+        wire.named = c.named;
+        wire.wParam = c.wParam;
+        wire.lParam = c.lParam;
+        wire.reply_window = 0x00400001;
+        wire.serial = WireMessage::kMaxSerial;
+        long values[5];
+        wire.Encode(values);
+        // Only the low 32 bits of each long cross the server.
+        for (long& value : values)
+            value = static_cast<long>(static_cast<std::uint32_t>(value));
+        WireMessage back = WireMessage::Decode(values);
+        EXPECT_EQ(back.message, c.message);
+        EXPECT_EQ(back.named, c.named);
+        EXPECT_EQ(back.wParam, c.wParam);
+        EXPECT_EQ(back.HostLParam(), c.host_lparam);
+        EXPECT_EQ(back.reply_window, 0x00400001u);
+        EXPECT_EQ(back.serial, WireMessage::kMaxSerial);
+    }
+}
+
+TEST(WireMessage, RepliesCarrySignedResults)
+{
+    WireReply reply { 7, -5, true };
+    long values[5];
+    reply.Encode(values);
+    WireReply back = WireReply::Decode(values);
+    EXPECT_EQ(back.serial, 7u);
+    EXPECT_EQ(back.result, -5);
+    EXPECT_TRUE(back.handled);
+}
+
+TEST(CopyDataBlob, TravelsWithItsKindAndBytes)
+{
+    CopyDataBlob blob { 9991, { 0x00, 0x00, 0xA1, 0xC2, 0xFF } };
+    auto encoded = blob.Encode();
+    ASSERT_EQ(encoded.size(), 13u);
+    auto decoded = CopyDataBlob::Decode(encoded);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->kind, 9991u);
+    EXPECT_EQ(decoded->bytes, blob.bytes);
+}
+
+TEST(CopyDataBlob, RefusesARecordWhoseLengthDisagreesWithItsBytes)
+{
+    auto encoded = CopyDataBlob { 9006, { 1, 2, 3 } }.Encode();
+    std::vector<std::vector<unsigned char>> damaged = {
+        {},
+        { 1, 2, 3 },
+        std::vector<unsigned char>(encoded.begin(), encoded.end() - 1),
+        [&] {
+            auto longer = encoded;
+            longer.push_back(4);
+            return longer;
+        }(),
+    };
+    for (const auto& data : damaged)
+        EXPECT_FALSE(CopyDataBlob::Decode(data)) << data.size() << " bytes";
+    EXPECT_TRUE(CopyDataBlob::Decode(CopyDataBlob { 1, {} }.Encode())) << "an empty record is fine";
+}
+
+}

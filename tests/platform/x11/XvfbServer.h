@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace testing_support {
+
+// A private X server (Xvfb, 800x480, 24-bit colour, no window manager) for
+// one test program, so that tests running side by side never see each
+// other's windows. Sets DISPLAY for this process and the processes it
+// starts.
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid { -1 };
+    std::string m_display;
+};
+
+}
