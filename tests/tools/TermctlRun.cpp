@@ -2,6 +2,7 @@
 
 #include "platform/core/DeviceRoot.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -40,8 +41,10 @@ TermctlResult RunTermctl(const std::vector<std::string>& arguments, bool with_ro
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Without a root given, the child must not find one in the environment.
-    char* no_environment[] = { nullptr };
+    // Without a root given, the child must not find one in the environment;
+    // the X display is passed on.
+    std::string display = std::getenv("DISPLAY") ? std::string("DISPLAY=") + std::getenv("DISPLAY") : std::string();
+    char* no_environment[] = { display.empty() ? nullptr : display.data(), nullptr };
     pid_t pid = 0;
     TermctlResult result;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), no_environment) == 0) {

@@ -69,21 +69,31 @@ std::string DescribeSearch(const std::optional<std::string>& class_name, const s
     return text;
 }
 
-Target TakeTarget(Arguments& arguments)
+TargetSpec TakeTarget(Arguments& arguments)
 {
-    std::optional<std::string> handle = arguments.Option("--hwnd");
-    std::optional<std::string> class_name = arguments.Option("--class");
-    std::optional<std::string> title = arguments.Option("--title");
-    if (handle && (class_name || title))
+    TargetSpec spec;
+    spec.handle = arguments.Option("--hwnd");
+    spec.class_name = arguments.Option("--class");
+    spec.title = arguments.Option("--title");
+    if (spec.handle && (spec.class_name || spec.title))
         throw UsageError("give --hwnd or --class/--title, not both");
-    if (!handle && !class_name && !title)
+    if (!spec.handle && !spec.class_name && !spec.title)
         throw UsageError("name the window with --hwnd H, --class C or --title T");
+    if (spec.handle) {
+        long long value = ParseInteger(*spec.handle, "--hwnd");
+        if (value <= 0 || value > 0xFFFFFFFFLL)
+            throw UsageError("--hwnd must be a window handle");
+    }
+    return spec;
+}
+
+Target FindTarget(const TargetSpec& spec)
+{
+    const auto& [handle, class_name, title] = spec;
     RequireDisplay();
     Target target;
     if (handle) {
         long long value = ParseInteger(*handle, "--hwnd");
-        if (value <= 0 || value > 0xFFFFFFFFLL)
-            throw UsageError("--hwnd must be a window handle");
         target.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
         target.description = "window " + *handle;
         if (!IsWindow(target.hwnd))
