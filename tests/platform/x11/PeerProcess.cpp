@@ -14,7 +14,8 @@ namespace testing_support {
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(5);
+// Generous: test programs share a busy machine.
+constexpr auto kPatience = std::chrono::seconds(15);
 
 std::vector<std::string> TermctlWords(const std::vector<std::string>& arguments)
 {

@@ -29,7 +29,7 @@ public:
     const std::string& log_path() const { return m_log; }
 
     std::vector<PeerLine> Lines() const;
-    // The first logged line for which `wanted` holds, waiting up to 5 s.
+    // The first logged line for which `wanted` holds, waiting up to 15 s.
     std::optional<PeerLine> WaitFor(const std::function<bool(const PeerLine&)>& wanted) const;
     std::optional<PeerLine> WaitForMessage(UINT message) const;
 
@@ -51,7 +51,7 @@ TermctlOutput RunTermctlPumping(const std::vector<std::string>& arguments);
 // Starts termctl and returns at once; its output goes to `output`.
 std::unique_ptr<ChildProcess> StartTermctl(const std::vector<std::string>& arguments, const std::string& output);
 
-// Handles this thread's messages until `done` holds or 5 s have passed.
+// Handles this thread's messages until `done` holds or 15 s have passed.
 bool PumpUntil(const std::function<bool()>& done);
 
 void PumpFor(std::chrono::milliseconds time);

@@ -115,10 +115,10 @@ TEST_F(Screen, AMessageBoxIsARealWindowThatTermctlReadsAndAnswers)
     MessageRecorder recorder;
     HWND owner = recorder.Create(u"Launcher", WS_VISIBLE);
     std::string output = m_device.Host("msgbox.out").string();
-    auto termctl = testing_support::StartTermctl({ "msgbox", "--answer", "yes", "--wait", "5000" }, output);
+    auto termctl = testing_support::StartTermctl({ "msgbox", "--answer", "yes", "--wait", "15000" }, output);
 
     EXPECT_EQ(MessageBoxW(owner, u"바탕 화면으로 나가시겠습니까?", u"Launcher", MB_YESNO), IDYES);
-    EXPECT_EQ(termctl->Wait(5000), 0);
+    EXPECT_EQ(termctl->Wait(15000), 0);
     EXPECT_EQ(testing_support::ReadHostFile(output), "Launcher\n바탕 화면으로 나가시겠습니까?\n");
     EXPECT_EQ(FindWindowW(u"Dialog", nullptr), nullptr) << "the box is gone";
 }
