@@ -236,7 +236,9 @@ void X11Backend::HandleReply(const XClientMessageEvent& event)
     // A reply after the sender gave up finds nothing.
     if (it == m_sends.end())
         return;
-    FinishSend(it->second, reply.handled, reply.result);
+    // FinishSend drops the map's entry; the send must outlive that.
+    std::shared_ptr<ForeignSend> send = it->second;
+    FinishSend(send, reply.handled, reply.result);
 }
 
 void X11Backend::StartSend(const std::shared_ptr<ForeignSend>& send, const WireMessage& wire,

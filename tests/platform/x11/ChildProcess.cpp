@@ -1,33 +1,19 @@
 #include "ChildProcess.h"
 
+#include "TiedSpawn.h"
+
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 namespace testing_support {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& output)
 {
-    std::vector<std::string> words = argv;
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    int spawned = posix_spawn(&m_pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    m_pid = SpawnTied(argv, SpawnOptions { output });
+    if (m_pid < 0)
         throw std::runtime_error("cannot start " + argv.front());
 }
 

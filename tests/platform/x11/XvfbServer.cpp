@@ -1,14 +1,13 @@
 #include "XvfbServer.h"
 
+#include "TiedSpawn.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -20,16 +19,12 @@ XvfbServer::XvfbServer()
     // Xvfb picks a free display number itself and writes it to the pipe
     // once it accepts connections.
     std::string fd_text = std::to_string(pipe_fds[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "800x480x24", "-nolisten", "tcp",
-        "-noreset", nullptr };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-    int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // Its output goes nowhere: a server must never hold the test runner's
+    // output open.
+    m_pid = SpawnTied({ "Xvfb", "-displayfd", fd_text, "-screen", "0", "800x480x24", "-nolisten", "tcp", "-noreset" },
+        SpawnOptions { "/dev/null", pipe_fds[1], true });
     close(pipe_fds[1]);
-    if (spawned != 0) {
+    if (m_pid < 0) {
         close(pipe_fds[0]);
         throw std::runtime_error("cannot start Xvfb: is it installed (scripts/setup)?");
     }
