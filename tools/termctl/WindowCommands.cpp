@@ -108,10 +108,10 @@ int RunFind(Arguments& arguments)
 
 int RunPost(Arguments& arguments)
 {
-    TargetSpec spec = TakeTarget(arguments);
+    TargetQuery query = TakeTarget(arguments);
     MessageWords words = TakeMessage(arguments);
     arguments.Finish();
-    Target target = FindTarget(spec);
+    Target target = FindTarget(query);
     if (!PostMessageW(target.hwnd, words.message, words.wParam, words.lParam))
         throw Failure("cannot post to " + target.description + " (error " + std::to_string(GetLastError()) + ")");
     return kExitOk;
@@ -120,10 +120,10 @@ int RunPost(Arguments& arguments)
 int RunSend(Arguments& arguments)
 {
     DWORD timeout = TakeTimeout(arguments);
-    TargetSpec spec = TakeTarget(arguments);
+    TargetQuery query = TakeTarget(arguments);
     MessageWords words = TakeMessage(arguments);
     arguments.Finish();
-    return SendAndPrint(FindTarget(spec), words.message, words.wParam, words.lParam, timeout);
+    return SendAndPrint(FindTarget(query), words.message, words.wParam, words.lParam, timeout);
 }
 
 int RunCopyData(Arguments& arguments)
@@ -134,7 +134,7 @@ int RunCopyData(Arguments& arguments)
     std::optional<std::string> text = arguments.Option("--text");
     if ((floats ? 1 : 0) + (hex ? 1 : 0) + (text ? 1 : 0) != 1)
         throw UsageError("give exactly one of --floats, --hex and --text");
-    TargetSpec spec = TakeTarget(arguments);
+    TargetQuery query = TakeTarget(arguments);
     long long kind = ParseWord(arguments.Positional("KIND"), "KIND");
     arguments.Finish();
 
@@ -153,7 +153,7 @@ int RunCopyData(Arguments& arguments)
     record.dwData = static_cast<ULONG_PTR>(static_cast<DWORD>(kind));
     record.cbData = static_cast<DWORD>(bytes.size());
     record.lpData = bytes.empty() ? nullptr : bytes.data();
-    return SendAndPrint(FindTarget(spec), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), timeout);
+    return SendAndPrint(FindTarget(query), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), timeout);
 }
 
 int RunBroadcast(Arguments& arguments)

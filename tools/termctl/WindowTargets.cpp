@@ -69,27 +69,27 @@ std::string DescribeSearch(const std::optional<std::string>& class_name, const s
     return text;
 }
 
-TargetSpec TakeTarget(Arguments& arguments)
+TargetQuery TakeTarget(Arguments& arguments)
 {
-    TargetSpec spec;
-    spec.handle = arguments.Option("--hwnd");
-    spec.class_name = arguments.Option("--class");
-    spec.title = arguments.Option("--title");
-    if (spec.handle && (spec.class_name || spec.title))
+    TargetQuery query;
+    query.handle = arguments.Option("--hwnd");
+    query.class_name = arguments.Option("--class");
+    query.title = arguments.Option("--title");
+    if (query.handle && (query.class_name || query.title))
         throw UsageError("give --hwnd or --class/--title, not both");
-    if (!spec.handle && !spec.class_name && !spec.title)
+    if (!query.handle && !query.class_name && !query.title)
         throw UsageError("name the window with --hwnd H, --class C or --title T");
-    if (spec.handle) {
-        long long value = ParseInteger(*spec.handle, "--hwnd");
+    if (query.handle) {
+        long long value = ParseInteger(*query.handle, "--hwnd");
         if (value <= 0 || value > 0xFFFFFFFFLL)
             throw UsageError("--hwnd must be a window handle");
     }
-    return spec;
+    return query;
 }
 
-Target FindTarget(const TargetSpec& spec)
+Target FindTarget(const TargetQuery& query)
 {
-    const auto& [handle, class_name, title] = spec;
+    const auto& [handle, class_name, title] = query;
     RequireDisplay();
     Target target;
     if (handle) {

@@ -16,18 +16,18 @@ void RequireDisplay();
 // regard to case, hidden windows too); NotFound when there is none.
 // The options are taken first, the window looked for once every other
 // word has proved right.
-struct TargetSpec {
+struct TargetQuery {
     std::optional<std::string> handle;
     std::optional<std::string> class_name;
     std::optional<std::string> title;
 };
-TargetSpec TakeTarget(Arguments& arguments);
+TargetQuery TakeTarget(Arguments& arguments);
 
 struct Target {
     HWND hwnd { nullptr };
     std::string description;
 };
-Target FindTarget(const TargetSpec& spec);
+Target FindTarget(const TargetQuery& query);
 std::string DescribeSearch(const std::optional<std::string>& class_name, const std::optional<std::string>& title);
 
 // A message: a number (decimal or 0x...), WM_USER+N or WM_APP+N, a
