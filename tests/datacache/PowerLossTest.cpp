@@ -38,6 +38,15 @@ const char* Name(Fault fault)
     return fault == Fault::PowerLoss ? "power loss" : "failure";
 }
 
+// A content as a failure message shows it: short ones whole, long ones by
+// their start and size.
+std::string Shown(const std::string& content)
+{
+    if (content.size() <= 40)
+        return "[" + content + "]";
+    return "[" + content.substr(0, 20) + "...] (" + std::to_string(content.size()) + " bytes)";
+}
+
 // Checks flash against the allowed contents; any file not listed is a
 // leftover.
 void ExpectOnlyWholeFiles(const NavigationDevice& device, const std::vector<Allowed>& allowed, const std::string& where)
@@ -46,12 +55,12 @@ void ExpectOnlyWholeFiles(const NavigationDevice& device, const std::vector<Allo
     for (const Allowed& entry : allowed) {
         auto found = flash.find(entry.file);
         std::string content = found == flash.end() ? kMissing : found->second;
-        EXPECT_TRUE(entry.contents.count(content)) << where << ": " << entry.file << " holds [" << content << "]";
+        EXPECT_TRUE(entry.contents.count(content)) << where << ": " << entry.file << " holds " << Shown(content);
         if (found != flash.end())
             flash.erase(found);
     }
     for (const auto& [file, content] : flash)
-        ADD_FAILURE() << where << ": leftover " << file << " [" << content << "]";
+        ADD_FAILURE() << where << ": leftover " << file << " " << Shown(content);
 }
 
 // Runs `work` with a fault at operation 1, 2, ... until the work runs to
