@@ -107,4 +107,30 @@ long long ParseWord(const std::string& text, std::string_view what)
     return value;
 }
 
+std::vector<std::uint8_t> ParseHexBytes(const std::string& text)
+{
+    if (text.size() % 2 != 0)
+        throw UsageError("--hex needs an even number of digits");
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        std::string pair = text.substr(i, 2);
+        if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            throw UsageError("--hex: \"" + pair + "\" is not a hexadecimal byte");
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(pair, nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::string HexText(const std::uint8_t* data, std::size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 0xF]);
+    }
+    return out;
+}
+
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,10 @@ private:
 
 // Decimal, or hexadecimal with 0x; fails with a usage error naming `what`.
 long long ParseInteger(const std::string& text, std::string_view what);
+
+// Bytes written as pairs of hexadecimal digits ("--hex" values), and back.
+std::vector<std::uint8_t> ParseHexBytes(const std::string& text);
+std::string HexText(const std::uint8_t* data, std::size_t size);
 // A 32-bit word, signed or not (-1 and 0xFFFFFFFF are the same word).
 long long ParseWord(const std::string& text, std::string_view what);
 

@@ -67,16 +67,6 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string Hex(const BYTE* data, DWORD size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (DWORD i = 0; i < size; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 0xF]);
-    }
-    return out;
-}
 
 struct Peer {
     LogFile* log { nullptr };
@@ -100,7 +90,7 @@ struct Peer {
             // The layer hands over its own copy of the record.
             const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             line << ",\"copydata\":{\"kind\":" << static_cast<DWORD>(record->dwData) << ",\"bytes\":\""
-                 << Hex(static_cast<const BYTE*>(record->lpData), record->lpData ? record->cbData : 0) << "\"}";
+                 << HexText(static_cast<const BYTE*>(record->lpData), record->lpData ? record->cbData : 0) << "\"}";
         }
         line << "}";
         log->WriteLine(line.str());

@@ -21,31 +21,6 @@ HKEY ParseRoot(const std::string& text)
     throw UsageError("unknown root \"" + text + "\" (HKLM or HKCU)");
 }
 
-std::string Hex(const BYTE* data, DWORD size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (DWORD i = 0; i < size; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 0xF]);
-    }
-    return out;
-}
-
-std::vector<BYTE> ParseHex(const std::string& text)
-{
-    if (text.size() % 2 != 0)
-        throw UsageError("--hex needs an even number of digits");
-    std::vector<BYTE> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        std::string pair = text.substr(i, 2);
-        if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw UsageError("--hex: \"" + pair + "\" is not a hexadecimal byte");
-        bytes.push_back(static_cast<BYTE>(std::stoul(pair, nullptr, 16)));
-    }
-    return bytes;
-}
-
 class OpenKey {
 public:
     OpenKey(HKEY root, const std::string& path, bool create)
@@ -104,7 +79,7 @@ int Get(Arguments& arguments)
             text.pop_back();
         std::printf("%s\n", ce::Utf8FromWide(text).c_str());
     } else {
-        std::printf("%s\n", Hex(data.data(), size).c_str());
+        std::printf("%s\n", HexText(data.data(), size).c_str());
     }
     return kExitOk;
 }
@@ -137,7 +112,7 @@ int Set(Arguments& arguments)
         data.resize((wide.size() + 1) * sizeof(char16_t));
         std::memcpy(data.data(), wide.c_str(), data.size());
     } else {
-        data = ParseHex(*hex);
+        data = ParseHexBytes(*hex);
     }
 
     OpenKey key(root, path, true);

@@ -73,19 +73,6 @@ std::vector<BYTE> ParseFloats(const std::string& text)
     return bytes;
 }
 
-std::vector<BYTE> ParseHexBytes(const std::string& text)
-{
-    if (text.size() % 2 != 0)
-        throw UsageError("--hex needs an even number of digits");
-    std::vector<BYTE> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        std::string pair = text.substr(i, 2);
-        if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            throw UsageError("--hex: \"" + pair + "\" is not a hexadecimal byte");
-        bytes.push_back(static_cast<BYTE>(std::stoul(pair, nullptr, 16)));
-    }
-    return bytes;
-}
 
 }
 
