@@ -67,7 +67,6 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-
 struct Peer {
     LogFile* log { nullptr };
     std::optional<LRESULT> result;
