@@ -22,14 +22,8 @@ DeviceValue StoredValue()
 
 std::shared_ptr<StreamObject> BacklightDriver::Open(DWORD access, DWORD& error)
 {
-    DeviceTrace::Entry entry(kName, "open");
-    entry.Hex("access", access);
-    if (DeviceRoot::HostPath().empty()) {
-        error = ERROR_DEV_NOT_EXIST;
-        entry.Result(false, error).Write();
+    if (!DeviceTrace::OpenRequest(kName, access, error))
         return nullptr;
-    }
-    entry.Result(true, 0).Write();
     return std::make_shared<BacklightDriver>();
 }
 

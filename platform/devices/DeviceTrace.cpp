@@ -1,6 +1,7 @@
 #include "platform/devices/DeviceTrace.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/core/LastError.h"
 
 #include <cerrno>
 #include <chrono>
@@ -110,6 +111,17 @@ void DeviceTrace::Entry::Write()
 std::string DeviceTrace::HostPath()
 {
     return DeviceRoot::StatePath(kFileName);
+}
+
+bool DeviceTrace::OpenRequest(std::string_view device, DWORD access, DWORD& error)
+{
+    Entry entry(device, "open");
+    entry.Hex("access", access);
+    bool opened = !DeviceRoot::HostPath().empty();
+    if (!opened)
+        error = ERROR_DEV_NOT_EXIST;
+    entry.Result(opened, opened ? 0 : error).Write();
+    return opened;
 }
 
 }

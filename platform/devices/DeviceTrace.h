@@ -36,6 +36,10 @@ public:
 
     static std::string HostPath();
 
+    // Records the opening of a driver that needs only the device root:
+    // false, with `error` set, when no root is set.
+    static bool OpenRequest(std::string_view device, DWORD access, DWORD& error);
+
     static constexpr std::string_view kFileName = "trace.jsonl";
 };
 

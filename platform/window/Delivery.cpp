@@ -180,6 +180,18 @@ std::shared_ptr<SentMessage> QueueFromOutside(const std::shared_ptr<SentMessage>
     return sent;
 }
 
+// A message of another process, not yet queued.
+std::shared_ptr<SentMessage> MessageFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = hwnd;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->source = MessageSource::OtherProcess;
+    return sent;
+}
+
 }
 
 std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -189,12 +201,7 @@ std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARA
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return nullptr;
     }
-    auto sent = std::make_shared<SentMessage>();
-    sent->hwnd = hwnd;
-    sent->message = message;
-    sent->wParam = wParam;
-    sent->lParam = lParam;
-    sent->source = MessageSource::OtherProcess;
+    auto sent = MessageFromOutside(hwnd, message, wParam, lParam);
     sent->on_complete = std::move(done);
     return QueueFromOutside(sent);
 }
@@ -211,12 +218,7 @@ std::shared_ptr<SentMessage> QueueCopyDataFromOutside(HWND hwnd, WPARAM sender, 
     payload->record.dwData = kind;
     payload->record.cbData = static_cast<DWORD>(payload->bytes.size());
     payload->record.lpData = payload->bytes.empty() ? nullptr : payload->bytes.data();
-    auto sent = std::make_shared<SentMessage>();
-    sent->hwnd = hwnd;
-    sent->message = WM_COPYDATA;
-    sent->wParam = sender;
-    sent->lParam = reinterpret_cast<LPARAM>(&payload->record);
-    sent->source = MessageSource::OtherProcess;
+    auto sent = MessageFromOutside(hwnd, WM_COPYDATA, sender, reinterpret_cast<LPARAM>(&payload->record));
     sent->on_complete = std::move(done);
     sent->payload = payload;
     return QueueFromOutside(sent);
@@ -234,12 +236,7 @@ bool NotifyFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return false;
     }
-    auto sent = std::make_shared<SentMessage>();
-    sent->hwnd = hwnd;
-    sent->message = message;
-    sent->wParam = wParam;
-    sent->lParam = lParam;
-    sent->source = MessageSource::OtherProcess;
+    auto sent = MessageFromOutside(hwnd, message, wParam, lParam);
     sent->notify = true;
     return QueueFromOutside(sent) != nullptr;
 }
