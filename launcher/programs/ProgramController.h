@@ -28,6 +28,7 @@ public:
     // A top-level window by class name, or else by title; null when none.
     HWND FindWindowByName(LPCWSTR name);
     // Starts a program of the terminal; true when the system accepted it.
+    // On failure the system's last error tells why.
     bool StartProgram(LPCWSTR path, LPCWSTR arguments);
     // True when a process of that bare executable name runs (any letter case).
     bool IsProcessRunning(LPCWSTR exeName);
@@ -37,8 +38,18 @@ public:
     // Shows a code-page text: 1 when the call program took it, 0 when the
     // launcher's own popup shows it. A null text shows an empty popup.
     int ShowError(const char* text);
+    // Shows a wide text through ShowError, converted to the system code
+    // page; an empty text is shown too.
+    int ReportError(LPCWSTR text);
     // The index of the first launcher item titled exactly so, or -1.
     int FindItem(LPCWSTR title);
+
+    // How the navigation program hears of a volume change.
+    enum class NavigationNotice { Posted, SentAndWaited, Skipped };
+    // Tells the navigation program, the DMB player and the settings program
+    // the current volume (read afresh for each), in that order, each only
+    // when its window is found.
+    void NotifyVolume(NavigationNotice navigation = NavigationNotice::Posted);
 
     // Carries out a launcher item (0 to 100) or a fixed item command.
     void RunItem(unsigned code);

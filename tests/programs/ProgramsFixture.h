@@ -1,0 +1,60 @@
+#pragma once
+
+#include "programs/ProgramController.h"
+#include "settings/DeviceSettings.h"
+#include "support/OtherPrograms.h"
+#include "support/TempDevice.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// One launcher item of launcher.dat; texts in UTF-8, stored in the code page.
+struct ItemSpec {
+    std::string title {};
+    std::string action {};
+    std::string exepath {};
+    std::string exetitle {};
+    int message { 0 };
+    int wparam { 0 };
+    int lparam { 0 };
+    std::string error {};
+};
+
+// A terminal whose launcher has its main window (hidden) and its program
+// controller, with the other programs played in the test program. The
+// controller and the settings are released after each test.
+class ProgramsTest : public ::testing::Test {
+protected:
+    static constexpr const char* kCallProgramPath = "\\ResidentFlash\\Quilmet\\Quilmet.exe";
+
+    ProgramsTest();
+    ~ProgramsTest() override;
+
+    launcher::programs::ProgramController& Controller() { return *launcher::programs::ProgramController::Instance(); }
+    DeviceSettings& Settings() { return DeviceSettings::Instance(); }
+
+    // Writes config.ini and launcher.dat and loads them. Every item is
+    // kept (its program is there while the table is read) but no program
+    // is installed afterwards, so starts fail unless a test installs one.
+    void LoadItems(const std::vector<ItemSpec>& items);
+
+    void SetUsageLock(bool locked) const;
+    // The device-side path of a CE path.
+    static std::string HostPath(const std::string& ce_path);
+    // UTF-8 text in the system code page, as the launcher's files hold it.
+    static std::string Ansi(const std::string& utf8);
+
+    // The popup texts the main window was given, in order.
+    std::vector<ce::WString> PopupTexts() const;
+    // What the other programs received, the main window left out.
+    std::vector<Delivery> OthersReceived(std::initializer_list<UINT> messages) const;
+
+    TempDevice m_device;
+    OtherPrograms m_programs;
+    HWND m_main { nullptr };
+};
+
+}
