@@ -82,6 +82,11 @@ void DisplayThread::RunSubmitted()
 void DisplayThread::DrainEvents()
 {
     ::Display* display = m_connection.display();
+    // XPending sends what is buffered, then reads what the server sent.
+    // Its answer of none is what lets the thread sleep, so it must be the
+    // last Xlib call before the poll: any other (XFlush too) may move
+    // events that arrived meanwhile from the socket into Xlib's own queue,
+    // where the poll never sees them.
     while (!m_connection.lost() && XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
@@ -98,10 +103,8 @@ void DisplayThread::Run()
                 return;
         }
         RunSubmitted();
+        // Also sends everything asked for so far.
         DrainEvents();
-        // Everything asked for so far goes out before sleeping.
-        if (!m_connection.lost())
-            XFlush(m_connection.display());
         pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { m_connection.lost() ? -1 : m_connection.fd(), POLLIN, 0 } };
         poll(fds, 2, -1);
         std::uint64_t count = 0;
