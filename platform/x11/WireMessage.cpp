@@ -5,6 +5,7 @@ namespace ce {
 namespace {
 
 constexpr std::uint32_t kNamedFlag = 0x80000000u;
+constexpr std::string_view kSendKindPrefix = "_W32_SEND ";
 
 // A client message holds each value in a C long, of which only the low 32
 // bits travel.
@@ -27,6 +28,44 @@ std::uint32_t GetWord(const std::vector<unsigned char>& data, std::size_t offset
     return value;
 }
 
+long LowHalf(std::uint64_t value)
+{
+    return static_cast<long>(static_cast<std::uint32_t>(value));
+}
+
+long HighHalf(std::uint64_t value)
+{
+    return static_cast<long>(static_cast<std::uint32_t>(value >> 32));
+}
+
+std::uint64_t Joined(long low, long high)
+{
+    return (static_cast<std::uint64_t>(Word(high)) << 32) | Word(low);
+}
+
+}
+
+std::string SendKindName(std::uint64_t token)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string name(kSendKindPrefix);
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name.push_back(digits[(token >> shift) & 0xF]);
+    return name;
+}
+
+std::optional<std::uint64_t> TokenOfSendKind(std::string_view kind_name)
+{
+    if (kind_name.size() != kSendKindPrefix.size() + 16 || kind_name.substr(0, kSendKindPrefix.size()) != kSendKindPrefix)
+        return std::nullopt;
+    std::uint64_t token = 0;
+    for (char c : kind_name.substr(kSendKindPrefix.size())) {
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        token = (token << 4) | static_cast<std::uint64_t>(digit);
+    }
+    return token;
 }
 
 void WireMessage::Encode(long (&values)[5]) const
@@ -55,8 +94,8 @@ void WireReply::Encode(long (&values)[5]) const
     values[0] = static_cast<long>(serial);
     values[1] = static_cast<long>(static_cast<std::uint32_t>(result));
     values[2] = handled ? 1 : 0;
-    values[3] = 0;
-    values[4] = 0;
+    values[3] = LowHalf(token);
+    values[4] = HighHalf(token);
 }
 
 WireReply WireReply::Decode(const long (&values)[5])
@@ -65,7 +104,26 @@ WireReply WireReply::Decode(const long (&values)[5])
     reply.serial = Word(values[0]);
     reply.result = static_cast<LRESULT>(static_cast<std::int32_t>(Word(values[1])));
     reply.handled = Word(values[2]) == 1;
+    reply.token = Joined(values[3], values[4]);
     return reply;
+}
+
+void WireCancel::Encode(long (&values)[5]) const
+{
+    values[0] = static_cast<long>(reply_window);
+    values[1] = static_cast<long>(serial);
+    values[2] = LowHalf(token);
+    values[3] = HighHalf(token);
+    values[4] = 0;
+}
+
+WireCancel WireCancel::Decode(const long (&values)[5])
+{
+    WireCancel cancel;
+    cancel.reply_window = Word(values[0]);
+    cancel.serial = Word(values[1]);
+    cancel.token = Joined(values[2], values[3]);
+    return cancel;
 }
 
 std::vector<unsigned char> CopyDataBlob::Encode() const

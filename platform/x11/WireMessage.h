@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ce {
@@ -18,7 +20,9 @@ struct WireMessage {
     bool named { false };
     DWORD wParam { 0 };
     DWORD lParam { 0 };
-    // Sends: the sender's reply window and its number for this send.
+    // Sends: the sender's reply window and its number for this send. The
+    // sender's token travels in the kind of the client message (see
+    // SendKindName), since the five values are taken.
     std::uint32_t reply_window { 0 };
     std::uint32_t serial { 0 };
 
@@ -31,14 +35,36 @@ struct WireMessage {
     LPARAM HostLParam() const { return static_cast<LPARAM>(static_cast<std::int32_t>(lParam)); }
 };
 
-// The answer to a send.
+// A send is known by its reply window, its serial and its sender's token.
+// The token, drawn at random when a process joins the display, tells apart
+// two processes that used the same reply window one after the other (the
+// server hands a new program the window ids of one that ended) and that
+// both number their sends from 1: a late answer for the process that ended
+// never passes for an answer to the new one.
+std::string SendKindName(std::uint64_t token);
+// The token named by the kind of a send; none for other kinds.
+std::optional<std::uint64_t> TokenOfSendKind(std::string_view kind_name);
+
+// The answer to a send, or its refusal.
 struct WireReply {
     std::uint32_t serial { 0 };
     LRESULT result { 0 };
     bool handled { false };
+    std::uint64_t token { 0 };
 
     void Encode(long (&values)[5]) const;
     static WireReply Decode(const long (&values)[5]);
+};
+
+// A sender gives up: the receiver takes the send back if it has not started
+// on it.
+struct WireCancel {
+    std::uint32_t reply_window { 0 };
+    std::uint32_t serial { 0 };
+    std::uint64_t token { 0 };
+
+    void Encode(long (&values)[5]) const;
+    static WireCancel Decode(const long (&values)[5]);
 };
 
 // A WM_COPYDATA record as it lies in a property of the sender's reply

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <random>
 
 namespace ce {
 
@@ -37,6 +38,14 @@ constexpr DWORD kMaxCopyData = 16 * 1024 * 1024;
 HWND HandleOf(::Window window)
 {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
+
+// Drawn from the system's random source: never the same for two processes
+// of one display, whenever they ran.
+std::uint64_t NewProcessToken()
+{
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) | random();
 }
 
 }
@@ -65,6 +74,8 @@ X11Backend::X11Backend(std::unique_ptr<XConnection> connection, PixelFormat form
     m_screen_size = SIZE { DisplayWidth(display, m_connection->screen()), DisplayHeight(display, m_connection->screen()) };
     m_directory = std::make_unique<WindowDirectory>(*m_connection);
     m_window_manager = m_connection->HasWindowManager();
+    m_token = NewProcessToken();
+    m_send_kind = m_connection->Intern(SendKindName(m_token));
     m_reply_window = X11Window::CreateHidden(*m_connection, m_format);
     // Top-level windows of every program come and go below the root: the
     // top-most windows stay above them, and a send to a window that goes

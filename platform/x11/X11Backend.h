@@ -22,6 +22,7 @@ class WindowDirectory;
 class X11Window;
 class XConnection;
 struct ForeignSend;
+struct WireCancel;
 struct WireMessage;
 
 // The display of a terminal whose programs share one X server: every
@@ -84,6 +85,7 @@ private:
     struct IncomingKey {
         ::Window reply_window { None };
         std::uint32_t serial { 0 };
+        std::uint64_t token { 0 };
         auto operator<=>(const IncomingKey&) const = default;
     };
 
@@ -92,14 +94,17 @@ private:
     // Display thread.
     void HandleEvent(XEvent& event);
     void HandleClientMessage(const XClientMessageEvent& event);
-    void HandleWindowMessage(::Window window, Atom kind, const WireMessage& wire);
-    void HandleBoxMessage(Box& box, Atom kind, const WireMessage& wire);
+    // `sender` is the token of a send's sender; none for other kinds.
+    void HandleWindowMessage(::Window window, Atom kind, std::optional<std::uint64_t> sender, const WireMessage& wire);
+    void HandleBoxMessage(Box& box, Atom kind, std::optional<std::uint64_t> sender, const WireMessage& wire);
+    void HandleCancel(const WireCancel& cancel);
     void HandleButton(const XButtonEvent& event);
     void HandleReply(const XClientMessageEvent& event);
     void HandleStackingChange(::Window window, bool override_redirect);
     std::optional<UINT> LocalMessage(const WireMessage& wire);
     bool SendWire(::Window target, Atom kind, const long (&values)[5]);
-    void Reply(::Window reply_window, std::uint32_t serial, LRESULT result, bool handled);
+    std::optional<std::uint64_t> SenderOf(Atom kind);
+    void Reply(const IncomingKey& send, LRESULT result, bool handled);
     void StartSend(const std::shared_ptr<ForeignSend>& send, const WireMessage& wire,
         const std::shared_ptr<std::vector<unsigned char>>& data);
     void FinishSend(const std::shared_ptr<ForeignSend>& send, bool answered, LRESULT result);
@@ -118,6 +123,11 @@ private:
     SIZE m_screen_size {};
     std::unique_ptr<WindowDirectory> m_directory;
     std::atomic<std::uintptr_t> m_next_local { 0x60000000 };
+
+    // What makes this process's sends its own (see SendKindName): the kind
+    // of its sends names it, and replies and cancels carry it.
+    std::uint64_t m_token { 0 };
+    Atom m_send_kind { None };
 
     // Display thread only.
     ::Window m_reply_window { None };

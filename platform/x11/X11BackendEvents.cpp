@@ -95,38 +95,54 @@ void X11Backend::HandleClientMessage(const XClientMessageEvent& event)
         }
         return;
     }
-    WireMessage wire = WireMessage::Decode(values);
-    if (Box* box = BoxOf(event.window)) {
-        HandleBoxMessage(*box, event.message_type, wire);
+    if (event.message_type == atoms.cancel) {
+        HandleCancel(WireCancel::Decode(values));
         return;
     }
-    HandleWindowMessage(event.window, event.message_type, wire);
+    WireMessage wire = WireMessage::Decode(values);
+    std::optional<std::uint64_t> sender = SenderOf(event.message_type);
+    if (Box* box = BoxOf(event.window)) {
+        HandleBoxMessage(*box, event.message_type, sender, wire);
+        return;
+    }
+    HandleWindowMessage(event.window, event.message_type, sender, wire);
 }
 
-void X11Backend::HandleWindowMessage(::Window window, Atom kind, const WireMessage& wire)
+std::optional<std::uint64_t> X11Backend::SenderOf(Atom kind)
+{
+    const XAtoms& atoms = m_connection->atoms();
+    if (kind == atoms.post || kind == atoms.notify || kind == atoms.show || kind == atoms.activate)
+        return std::nullopt;
+    // Each process's sends have a kind of their own; its name is asked of
+    // the server once and then kept.
+    std::optional<std::string> name = m_connection->AtomName(kind);
+    return name ? TokenOfSendKind(*name) : std::nullopt;
+}
+
+void X11Backend::HandleWindowMessage(::Window window, Atom kind, std::optional<std::uint64_t> sender,
+    const WireMessage& wire)
 {
     const XAtoms& atoms = m_connection->atoms();
     HWND hwnd = HandleOf(window);
     bool ours = IsOurs(window);
-    if (kind == atoms.send) {
-        ::Window reply_window = static_cast<::Window>(wire.reply_window);
-        std::uint32_t serial = wire.serial;
+    if (sender) {
+        IncomingKey key { static_cast<::Window>(wire.reply_window), wire.serial, *sender };
         std::optional<UINT> message = ours ? LocalMessage(wire) : std::nullopt;
         if (!message) {
-            Reply(reply_window, serial, 0, false);
+            Reply(key, 0, false);
             return;
         }
         // The answer goes back from the receiving thread, through here.
-        auto done = [this, reply_window, serial](LRESULT result) {
-            m_thread->Submit([this, reply_window, serial, result] {
-                m_incoming.erase(IncomingKey { reply_window, serial });
-                Reply(reply_window, serial, result, true);
+        auto done = [this, key](LRESULT result) {
+            m_thread->Submit([this, key, result] {
+                m_incoming.erase(key);
+                Reply(key, result, true);
             });
         };
         std::shared_ptr<SentMessage> sent;
         if (*message == WM_COPYDATA) {
             XErrorTrap trap(m_connection->display());
-            auto data = m_connection->ReadBytes(reply_window, static_cast<Atom>(wire.lParam), atoms.copy_data,
+            auto data = m_connection->ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam), atoms.copy_data,
                 kMaxCopyDataProperty, true);
             trap.Failed();
             auto blob = data ? CopyDataBlob::Decode(*data) : std::nullopt;
@@ -136,9 +152,9 @@ void X11Backend::HandleWindowMessage(::Window window, Atom kind, const WireMessa
             sent = QueueSendFromOutside(hwnd, *message, wire.wParam, wire.HostLParam(), done);
         }
         if (sent)
-            m_incoming[IncomingKey { reply_window, serial }] = sent;
+            m_incoming[key] = sent;
         else
-            Reply(reply_window, serial, 0, false);
+            Reply(key, 0, false);
         return;
     }
     if (!ours)
@@ -151,11 +167,6 @@ void X11Backend::HandleWindowMessage(::Window window, Atom kind, const WireMessa
             PostFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
         else
             NotifyFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
-    } else if (kind == atoms.cancel) {
-        // The sender gave up: a send not yet picked up is taken back.
-        auto it = m_incoming.find(IncomingKey { static_cast<::Window>(wire.reply_window), wire.serial });
-        if (it != m_incoming.end() && WithdrawFromOutside(it->second))
-            m_incoming.erase(it);
     } else if (kind == atoms.show) {
         int command = static_cast<int>(wire.message);
         RunOnWindowThread(hwnd, [hwnd, command] { ShowWindow(hwnd, command); });
@@ -164,11 +175,19 @@ void X11Backend::HandleWindowMessage(::Window window, Atom kind, const WireMessa
     }
 }
 
-void X11Backend::HandleBoxMessage(Box& box, Atom kind, const WireMessage& wire)
+void X11Backend::HandleCancel(const WireCancel& cancel)
+{
+    // The sender gave up: a send not yet picked up is taken back.
+    auto it = m_incoming.find(IncomingKey { static_cast<::Window>(cancel.reply_window), cancel.serial, cancel.token });
+    if (it != m_incoming.end() && WithdrawFromOutside(it->second))
+        m_incoming.erase(it);
+}
+
+void X11Backend::HandleBoxMessage(Box& box, Atom kind, std::optional<std::uint64_t> sender, const WireMessage& wire)
 {
     const XAtoms& atoms = m_connection->atoms();
     bool handled = false;
-    if (kind == atoms.post || kind == atoms.send || kind == atoms.notify) {
+    if (kind == atoms.post || kind == atoms.notify || sender) {
         // A box answers WM_COMMAND with one of its buttons, as a click would.
         if (!wire.named && wire.message == WM_COMMAND) {
             int answer = LOWORD(wire.wParam);
@@ -179,8 +198,8 @@ void X11Backend::HandleBoxMessage(Box& box, Atom kind, const WireMessage& wire)
             }
         }
     }
-    if (kind == atoms.send)
-        Reply(static_cast<::Window>(wire.reply_window), wire.serial, handled ? 1 : 0, true);
+    if (sender)
+        Reply(IncomingKey { static_cast<::Window>(wire.reply_window), wire.serial, *sender }, handled ? 1 : 0, true);
 }
 
 void X11Backend::HandleButton(const XButtonEvent& event)
@@ -211,19 +230,20 @@ void X11Backend::HandleButton(const XButtonEvent& event)
     PostMessageW(hwnd, pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, pressed ? MK_LBUTTON : 0, point);
 }
 
-void X11Backend::Reply(::Window reply_window, std::uint32_t serial, LRESULT result, bool handled)
+void X11Backend::Reply(const IncomingKey& send, LRESULT result, bool handled)
 {
-    if (reply_window == None || m_connection->lost())
+    if (send.reply_window == None || m_connection->lost())
         return;
     WireReply reply;
-    reply.serial = serial;
+    reply.serial = send.serial;
     reply.result = result;
     reply.handled = handled;
+    reply.token = send.token;
     long values[5];
     reply.Encode(values);
     // The sender may have ended meanwhile: the error is caught and dropped.
     XErrorTrap trap(m_connection->display());
-    SendWire(reply_window, m_connection->atoms().reply, values);
+    SendWire(send.reply_window, m_connection->atoms().reply, values);
     trap.Failed();
 }
 
@@ -232,8 +252,11 @@ void X11Backend::HandleReply(const XClientMessageEvent& event)
     long values[5];
     std::copy(event.data.l, event.data.l + 5, values);
     WireReply reply = WireReply::Decode(values);
+    // An answer for a process that used this reply window before, and one
+    // that comes after the sender gave up, find nothing.
+    if (reply.token != m_token)
+        return;
     auto it = m_sends.find(reply.serial);
-    // A reply after the sender gave up finds nothing.
     if (it == m_sends.end())
         return;
     // FinishSend drops the map's entry; the send must outlive that.
@@ -282,7 +305,7 @@ void X11Backend::StartSend(const std::shared_ptr<ForeignSend>& send, const WireM
         XSelectInput(display, send->target, StructureNotifyMask);
     long values[5];
     message.Encode(values);
-    SendWire(send->target, atoms.send, values);
+    SendWire(send->target, m_send_kind, values);
     if (trap.Failed())
         FinishSend(send, false, 0);
 }
@@ -301,9 +324,10 @@ void X11Backend::FinishSend(const std::shared_ptr<ForeignSend>& send, bool answe
     if (!answered && send->serial != 0 && !m_connection->lost()) {
         // Given up or failed: the receiver takes the send back if it has
         // not started on it.
-        WireMessage cancel;
+        WireCancel cancel;
         cancel.reply_window = static_cast<std::uint32_t>(m_reply_window);
         cancel.serial = send->serial;
+        cancel.token = m_token;
         long values[5];
         cancel.Encode(values);
         XErrorTrap trap(m_connection->display());

@@ -45,7 +45,6 @@ XConnection::XConnection(::Display* display)
     };
     const Entry entries[] = {
         { &m_atoms.post, "_W32_POST" },
-        { &m_atoms.send, "_W32_SEND" },
         { &m_atoms.notify, "_W32_NOTIFY" },
         { &m_atoms.reply, "_W32_REPLY" },
         { &m_atoms.cancel, "_W32_CANCEL" },

@@ -16,7 +16,6 @@ namespace ce {
 struct XAtoms {
     // Message kinds between the programs of the terminal.
     Atom post { None };
-    Atom send { None };
     Atom notify { None };
     Atom reply { None };
     Atom cancel { None };

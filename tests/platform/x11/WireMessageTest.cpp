@@ -7,6 +7,7 @@ namespace {
 
 using ce::CopyDataBlob;
 using ce::WireMessage;
+using ce::WireCancel;
 using ce::WireReply;
 
 TEST(WireMessage, KeepsEveryValueAsTheDevicesThirtyTwoBitWords)
@@ -47,15 +48,48 @@ TEST(WireMessage, KeepsEveryValueAsTheDevicesThirtyTwoBitWords)
     }
 }
 
-TEST(WireMessage, RepliesCarrySignedResults)
+// Only the low 32 bits of each long cross the server.
+void CrossServer(long (&values)[5])
 {
-    WireReply reply { 7, -5, true };
+    for (long& value : values)
+        value = static_cast<long>(static_cast<std::uint32_t>(value));
+}
+
+TEST(WireMessage, RepliesCarrySignedResultsAndTheirSendersWholeToken)
+{
+    WireReply reply { 7, -5, true, 0xFEDCBA9876543210ull };
     long values[5];
     reply.Encode(values);
+    CrossServer(values);
     WireReply back = WireReply::Decode(values);
     EXPECT_EQ(back.serial, 7u);
     EXPECT_EQ(back.result, -5);
     EXPECT_TRUE(back.handled);
+    EXPECT_EQ(back.token, 0xFEDCBA9876543210ull);
+}
+
+TEST(WireMessage, CancelsNameTheSendByWindowSerialAndToken)
+{
+    WireCancel cancel { 0x00400001, WireMessage::kMaxSerial, 0x8000000000000001ull };
+    long values[5];
+    cancel.Encode(values);
+    CrossServer(values);
+    WireCancel back = WireCancel::Decode(values);
+    EXPECT_EQ(back.reply_window, 0x00400001u);
+    EXPECT_EQ(back.serial, WireMessage::kMaxSerial);
+    EXPECT_EQ(back.token, 0x8000000000000001ull);
+}
+
+TEST(WireMessage, TheKindOfASendNamesItsSendersToken)
+{
+    for (std::uint64_t token : { 0x0ull, 0x1ull, 0x0123456789ABCDEFull, ~0ull }) {
+        std::string name = ce::SendKindName(token);
+        EXPECT_EQ(ce::TokenOfSendKind(name), token) << name;
+    }
+    EXPECT_EQ(ce::SendKindName(0x0123456789ABCDEFull), "_W32_SEND 0123456789abcdef");
+    for (const char* other : { "_W32_SEND", "_W32_POST", "_W32_SEND 0123456789abcde", "_W32_SEND 0123456789abcdef0",
+             "_W32_SEND 0123456789ABCDEF", "_W32_SEND 0123456789abcdeg", "_W32_REPLY 0123456789abcdef" })
+        EXPECT_FALSE(ce::TokenOfSendKind(other)) << other;
 }
 
 TEST(CopyDataBlob, TravelsWithItsKindAndBytes)
