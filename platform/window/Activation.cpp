@@ -21,7 +21,7 @@ void ActivateWindow(HWND hwnd)
     // Raised on the display even when it is active here already: another
     // program's window may have come above it.
     if (hwnd)
-        Display::Backend().WindowRaised(hwnd);
+        Display::Screen().WindowRaised(hwnd);
     if (previous == hwnd)
         return;
     if (previous)
@@ -59,8 +59,8 @@ BOOL ShowWindow(HWND hwnd, int command)
     auto window = LocalWindow(hwnd);
     if (!window) {
         // Another program's window, such as the task bar.
-        if (hwnd && ce::Display::Backend().IsForeignWindow(hwnd))
-            return ce::Display::Backend().ShowForeignWindow(hwnd, command) ? TRUE : FALSE;
+        if (hwnd && ce::Display::Foreign().Contains(hwnd))
+            return ce::Display::Foreign().Show(hwnd, command) ? TRUE : FALSE;
         return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
     }
     bool was_visible = false;
@@ -79,7 +79,7 @@ BOOL ShowWindow(HWND hwnd, int command)
             window->update.Clear();
             window->erase_pending = false;
         }
-        ce::Display::Backend().WindowShown(hwnd, false);
+        ce::Display::Screen().WindowShown(hwnd, false);
         ce::ActivateNextAfter(hwnd);
         return TRUE;
     }
@@ -90,7 +90,7 @@ BOOL ShowWindow(HWND hwnd, int command)
             window->style |= WS_VISIBLE;
         }
         InvalidateRect(hwnd, nullptr, TRUE);
-        ce::Display::Backend().WindowShown(hwnd, true);
+        ce::Display::Screen().WindowShown(hwnd, true);
     }
     bool activates = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE
         && command != SW_MINIMIZE && !(window->ex_style & WS_EX_NOACTIVATE);
@@ -103,8 +103,8 @@ BOOL SetForegroundWindow(HWND hwnd)
 {
     auto window = LocalWindow(hwnd);
     if (!window) {
-        if (hwnd && ce::Display::Backend().IsForeignWindow(hwnd))
-            return ce::Display::Backend().SetForeignForeground(hwnd) ? TRUE : FALSE;
+        if (hwnd && ce::Display::Foreign().Contains(hwnd))
+            return ce::Display::Foreign().SetForeground(hwnd) ? TRUE : FALSE;
         return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
     }
     if (!window->top_level())

@@ -102,7 +102,7 @@ std::shared_ptr<MessageBoxPolicy::Box> MessageBoxPolicy::Open(const Record& reco
     if (handler) {
         answer = handler(box->record);
     } else if (answer < 0) {
-        box->on_display = Display::Backend().ShowMessageBox(
+        box->on_display = Display::MessageBoxes().Show(
             box->record.id, record.owner, record.caption, record.text, record.type);
         answer = box->on_display ? 0 : DefaultAnswer(record.type);
     }
@@ -122,7 +122,7 @@ int MessageBoxPolicy::AnswerOf(const std::shared_ptr<Box>& box)
 void MessageBoxPolicy::Close(const std::shared_ptr<Box>& box, int answer)
 {
     if (box->on_display)
-        Display::Backend().HideMessageBox(box->record.id);
+        Display::MessageBoxes().Hide(box->record.id);
     std::lock_guard lock(Shared().mutex);
     std::erase(Shared().open, box);
     Record record = box->record;

@@ -301,7 +301,7 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
     while (true) {
         ThreadStop::Check();
         DrainWake();
-        Display::Backend().Pump();
+        Display::Screen().Pump();
         ProcessSent();
         Filter windows = FilterFor(filter);
         if (TakePosted(out, windows, min, max, remove))
@@ -348,7 +348,7 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
     // Without a wake descriptor (none could be made) the queue is polled.
     if (m_wake_fd < 0 && (timeout < 0 || timeout > 10))
         timeout = 10;
-    pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { Display::Backend().EventFd(), POLLIN, 0 } };
+    pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { Display::Screen().EventFd(), POLLIN, 0 } };
     int count = fds[1].fd >= 0 ? 2 : 1;
     {
         std::lock_guard lock(m_mutex);
@@ -429,7 +429,7 @@ void MessageQueue::Shutdown()
         }
     }
     for (HWND hwnd : gone)
-        Display::Backend().WindowDestroyed(hwnd);
+        Display::Screen().WindowDestroyed(hwnd);
     std::lock_guard lock(RegistryMutex());
     auto it = Registry().find(m_thread_id);
     if (it != Registry().end() && it->second.lock().get() == this)

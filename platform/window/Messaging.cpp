@@ -22,12 +22,12 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         for (const auto& window : windows)
             ce::PostToLocal(window, message, wParam, lParam, MessageSource::ThisProcess);
-        ce::Display::Backend().BroadcastToForeign(message, wParam, lParam, false);
+        ce::Display::Foreign().Broadcast(message, wParam, lParam, false);
         return TRUE;
     }
     if (auto window = LocalWindow(hwnd))
         return ce::PostToLocal(window, message, wParam, lParam, MessageSource::ThisProcess);
-    return ce::Display::Backend().PostToForeign(hwnd, message, wParam, lParam);
+    return ce::Display::Foreign().Post(hwnd, message, wParam, lParam);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
@@ -55,7 +55,7 @@ void SendBroadcast(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, UI
         if (ce::WindowManager::Instance().Get(window->hwnd))
             ce::SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, timeout, flags);
     }
-    ce::Display::Backend().BroadcastToForeign(message, wParam, lParam, true);
+    ce::Display::Foreign().Broadcast(message, wParam, lParam, true);
 }
 
 }
@@ -73,7 +73,7 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    ce::Display::Backend().SendToForeign(hwnd, message, wParam, lParam, ce::kForeignSendTimeout, &result);
+    ce::Display::Foreign().Send(hwnd, message, wParam, lParam, ce::kForeignSendTimeout, &result);
     return result;
 }
 
@@ -97,7 +97,7 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (!hwnd)
         return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
     LRESULT value = 0;
-    if (!ce::Display::Backend().SendToForeign(hwnd, message, wParam, lParam, timeout, &value))
+    if (!ce::Display::Foreign().Send(hwnd, message, wParam, lParam, timeout, &value))
         return 0;
     if (result)
         *result = static_cast<DWORD_PTR>(value);
@@ -116,7 +116,7 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         for (const auto& window : windows)
             ce::NotifyLocal(window, message, wParam, lParam, MessageSource::ThisProcess);
-        ce::Display::Backend().BroadcastToForeign(message, wParam, lParam, false);
+        ce::Display::Foreign().Broadcast(message, wParam, lParam, false);
         return TRUE;
     }
     if (auto window = LocalWindow(hwnd)) {
@@ -130,7 +130,7 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
     if (ce::CarriesPointer(message))
         return ce::FailWith(ERROR_MESSAGE_SYNC_ONLY);
-    return ce::Display::Backend().NotifyForeign(hwnd, message, wParam, lParam);
+    return ce::Display::Foreign().Notify(hwnd, message, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode)

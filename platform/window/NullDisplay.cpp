@@ -4,18 +4,18 @@
 
 namespace ce {
 
-HWND NullDisplay::NewWindowHandle(bool)
+HWND NullScreen::NewWindowHandle(bool)
 {
     return reinterpret_cast<HWND>(m_next.fetch_add(4));
 }
 
-bool NullDisplay::PostToForeign(HWND, UINT, WPARAM, LPARAM)
+bool NullForeignWindows::Post(HWND, UINT, WPARAM, LPARAM)
 {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
 }
 
-bool NullDisplay::SendToForeign(HWND, UINT, WPARAM, LPARAM, DWORD, LRESULT* result)
+bool NullForeignWindows::Send(HWND, UINT, WPARAM, LPARAM, DWORD, LRESULT* result)
 {
     if (result)
         *result = 0;
@@ -23,10 +23,18 @@ bool NullDisplay::SendToForeign(HWND, UINT, WPARAM, LPARAM, DWORD, LRESULT* resu
     return false;
 }
 
-bool NullDisplay::SetForeignForeground(HWND)
+bool NullForeignWindows::SetForeground(HWND)
 {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
+}
+
+NullDisplay::NullDisplay(std::unique_ptr<DisplayScreen> screen, std::unique_ptr<ForeignWindows> foreign,
+    std::unique_ptr<MessageBoxDisplay> boxes)
+    : m_screen(screen ? std::move(screen) : std::make_unique<NullScreen>())
+    , m_foreign(foreign ? std::move(foreign) : std::make_unique<NullForeignWindows>())
+    , m_boxes(boxes ? std::move(boxes) : std::make_unique<NullMessageBoxes>())
+{
 }
 
 }

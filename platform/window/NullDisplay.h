@@ -4,12 +4,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace ce {
 
 // No display: windows live only in this process, nothing is presented and
 // no other process is reachable.
-class NullDisplay : public DisplayBackend {
+class NullScreen : public DisplayScreen {
 public:
     HWND NewWindowHandle(bool top_level) override;
     void WindowCreated(HWND, const WindowDescription&) override { }
@@ -20,28 +21,48 @@ public:
     void WindowTextChanged(HWND, WStringView) override { }
     void Present(HWND, const Surface&, const RECT&) override { }
     SIZE ScreenSize() override { return SIZE { 800, 480 }; }
-
-    HWND FindForeignWindow(std::optional<WStringView>, std::optional<WStringView>) override { return nullptr; }
-    bool IsForeignWindow(HWND) override { return false; }
-    bool PostToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
-    bool SendToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms,
-        LRESULT* result) override;
-    bool NotifyForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        return PostToForeign(hwnd, message, wParam, lParam);
-    }
-    void BroadcastToForeign(UINT, WPARAM, LPARAM, bool) override { }
-    bool SetForeignForeground(HWND) override;
-    bool ShowForeignWindow(HWND, int) override { return false; }
-
-    bool ShowMessageBox(int, HWND, WStringView, WStringView, UINT) override { return false; }
-    void HideMessageBox(int) override { }
-
     int EventFd() override { return -1; }
     void Pump() override { }
 
 private:
     std::atomic<std::uintptr_t> m_next { 0x00010000 };
+};
+
+class NullForeignWindows : public ForeignWindows {
+public:
+    HWND Find(std::optional<WStringView>, std::optional<WStringView>) override { return nullptr; }
+    bool Contains(HWND) override { return false; }
+    bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout_ms, LRESULT* result) override;
+    bool Notify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return Post(hwnd, message, wParam, lParam);
+    }
+    void Broadcast(UINT, WPARAM, LPARAM, bool) override { }
+    bool SetForeground(HWND) override;
+    bool Show(HWND, int) override { return false; }
+};
+
+class NullMessageBoxes : public MessageBoxDisplay {
+public:
+    bool Show(int, HWND, WStringView, WStringView, UINT) override { return false; }
+    void Hide(int) override { }
+};
+
+// The three null parts; a test replaces any of them with a recording one.
+class NullDisplay : public DisplayBackend {
+public:
+    NullDisplay(std::unique_ptr<DisplayScreen> screen = nullptr, std::unique_ptr<ForeignWindows> foreign = nullptr,
+        std::unique_ptr<MessageBoxDisplay> boxes = nullptr);
+
+    DisplayScreen& Screen() override { return *m_screen; }
+    ForeignWindows& Foreign() override { return *m_foreign; }
+    MessageBoxDisplay& MessageBoxes() override { return *m_boxes; }
+
+private:
+    std::unique_ptr<DisplayScreen> m_screen;
+    std::unique_ptr<ForeignWindows> m_foreign;
+    std::unique_ptr<MessageBoxDisplay> m_boxes;
 };
 
 }

@@ -21,7 +21,7 @@ void PresentWindow(HWND hwnd, const RECT& dirty)
         surface = window->surface;
     }
     if (surface)
-        Display::Backend().Present(hwnd, *surface, dirty);
+        Display::Screen().Present(hwnd, *surface, dirty);
 }
 
 namespace {
@@ -29,7 +29,7 @@ namespace {
 std::shared_ptr<Surface> ScreenSurface()
 {
     static std::shared_ptr<Surface> screen = [] {
-        SIZE size = Display::Backend().ScreenSize();
+        SIZE size = Display::Screen().ScreenSize();
         return std::make_shared<Surface>(size.cx, size.cy);
     }();
     return screen;

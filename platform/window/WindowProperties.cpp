@@ -30,7 +30,7 @@ BOOL IsWindow(HWND hwnd)
     auto window = LocalWindow(hwnd);
     if (window)
         return TRUE;
-    return hwnd && hwnd != HWND_BROADCAST && ce::Display::Backend().IsForeignWindow(hwnd) ? TRUE : FALSE;
+    return hwnd && hwnd != HWND_BROADCAST && ce::Display::Foreign().Contains(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd)
@@ -65,7 +65,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
         }
     }
     if (window->top_level())
-        ce::Display::Backend().WindowMoved(hwnd, RECT { x, y, x + width, y + height });
+        ce::Display::Screen().WindowMoved(hwnd, RECT { x, y, x + width, y + height });
     ce::SendInProcess(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
     ce::SendInProcess(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     if (repaint)
@@ -123,7 +123,7 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
         auto lock = WindowManager::Instance().Lock();
         window->title = title;
     }
-    ce::Display::Backend().WindowTextChanged(hwnd, title);
+    ce::Display::Screen().WindowTextChanged(hwnd, title);
     return TRUE;
 }
 
@@ -258,7 +258,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
     std::optional<ce::WStringView> class_view;
     if (wanted_class)
         class_view = ce::WStringView(*wanted_class);
-    return ce::Display::Backend().FindForeignWindow(class_view, title);
+    return ce::Display::Foreign().Find(class_view, title);
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name)

@@ -53,7 +53,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
-    ce::DisplayBackend& display = ce::Display::Backend();
+    ce::DisplayScreen& display = ce::Display::Screen();
     SIZE screen = display.ScreenSize();
     if (x == CW_USEDEFAULT)
         x = y = 0;
@@ -84,7 +84,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     HWND hwnd = window->hwnd;
     display.WindowCreated(hwnd,
-        ce::DisplayBackend::WindowDescription { window->window_class->name, window->title, style, exStyle, window->rect });
+        ce::DisplayScreen::WindowDescription { window->window_class->name, window->title, style, exStyle, window->rect });
 
     CREATESTRUCTW create { param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
         className, exStyle };
@@ -118,7 +118,7 @@ BOOL DestroyWindow(HWND hwnd)
         window->style &= ~WS_VISIBLE;
     }
     if (was_visible)
-        ce::Display::Backend().WindowShown(hwnd, false);
+        ce::Display::Screen().WindowShown(hwnd, false);
     ce::ActivateNextAfter(hwnd);
 
     // The window first, then its children, all still existing.
@@ -141,7 +141,7 @@ BOOL DestroyWindow(HWND hwnd)
         auto lock = manager.Lock();
         manager.RemoveLocked(hwnd);
     }
-    ce::Display::Backend().WindowDestroyed(hwnd);
+    ce::Display::Screen().WindowDestroyed(hwnd);
     return TRUE;
 }
 

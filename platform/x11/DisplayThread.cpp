@@ -9,15 +9,25 @@
 
 namespace ce {
 
-DisplayThread::DisplayThread(XConnection& connection, EventHandler on_event)
+DisplayThread::DisplayThread(XConnection& connection)
     : m_connection(connection)
-    , m_on_event(std::move(on_event))
     , m_wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    m_thread = std::thread([this] { Run(); });
 }
 
 DisplayThread::~DisplayThread()
+{
+    Stop();
+    close(m_wake_fd);
+}
+
+void DisplayThread::Start(EventHandler on_event)
+{
+    m_on_event = std::move(on_event);
+    m_thread = std::thread([this] { Run(); });
+}
+
+void DisplayThread::Stop()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -27,7 +37,6 @@ DisplayThread::~DisplayThread()
     (void)!write(m_wake_fd, &one, sizeof one);
     if (m_thread.joinable())
         m_thread.join();
-    close(m_wake_fd);
 }
 
 bool DisplayThread::IsCurrent() const

@@ -20,10 +20,15 @@ class DisplayThread {
 public:
     using EventHandler = std::function<void(XEvent&)>;
 
-    DisplayThread(XConnection& connection, EventHandler on_event);
+    explicit DisplayThread(XConnection& connection);
     ~DisplayThread();
     DisplayThread(const DisplayThread&) = delete;
     DisplayThread& operator=(const DisplayThread&) = delete;
+
+    // Made first, so that the parts of a display can keep a reference;
+    // started once they all exist, and stopped before any of them goes.
+    void Start(EventHandler on_event);
+    void Stop();
 
     void Submit(std::function<void()> work);
     // Runs `work` on the display thread and waits for it; at once when

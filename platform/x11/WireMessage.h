@@ -2,6 +2,7 @@
 
 #include "platform/core/Win32Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,6 +74,10 @@ struct WireCancel {
 struct CopyDataBlob {
     DWORD kind { 0 };
     std::vector<BYTE> bytes;
+
+    // A larger record is refused rather than pushed through the server.
+    static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxSize = 8 + kMaxBytes;
 
     std::vector<unsigned char> Encode() const;
     // Refuses a blob whose length word disagrees with the bytes present.

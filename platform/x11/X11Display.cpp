@@ -1,6 +1,7 @@
 #include "platform/x11/X11Display.h"
 
 #include "platform/x11/X11Backend.h"
+#include "platform/x11/X11Tools.h"
 
 #include <cstdlib>
 
@@ -26,19 +27,19 @@ bool X11Display::Installed()
 std::optional<X11Display::WindowInfo> X11Display::Describe(HWND hwnd)
 {
     X11Backend* backend = X11Backend::Installed();
-    return backend ? backend->Describe(hwnd) : std::nullopt;
+    return backend ? backend->Tools().Describe(hwnd) : std::nullopt;
 }
 
 bool X11Display::FakePointer(int x, int y, bool pressed)
 {
     X11Backend* backend = X11Backend::Installed();
-    return backend && backend->FakePointer(x, y, pressed);
+    return backend && backend->Tools().FakePointer(x, y, pressed);
 }
 
 std::optional<Surface> X11Display::Capture(HWND hwnd)
 {
     X11Backend* backend = X11Backend::Installed();
-    return backend ? backend->Capture(hwnd) : std::nullopt;
+    return backend ? backend->Tools().Capture(hwnd) : std::nullopt;
 }
 
 }

@@ -206,6 +206,23 @@ void XConnection::WriteCardinals(::Window window, Atom property, Atom type, cons
         reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
 }
 
+void XConnection::SendClientMessage(::Window target, Atom type, const long (&values)[5])
+{
+    SendClientMessage(target, target, type, values, NoEventMask);
+}
+
+void XConnection::SendClientMessage(::Window destination, ::Window window, Atom type, const long (&values)[5], long mask)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    for (int i = 0; i < 5; ++i)
+        event.xclient.data.l[i] = values[i];
+    XSendEvent(m_display, destination, False, mask, &event);
+}
+
 bool XConnection::HasWindowManager()
 {
     XErrorTrap trap(m_display);

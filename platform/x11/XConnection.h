@@ -78,6 +78,13 @@ public:
     void WriteLatin1(::Window window, Atom property, const std::string& latin1);
     void WriteCardinals(::Window window, Atom property, Atom type, const std::vector<long>& values);
 
+    // A client message to the client that made `target`: with no event
+    // mask, no other client sees it.
+    void SendClientMessage(::Window target, Atom type, const long (&values)[5]);
+    // A client message about `window` to the clients that chose `mask` on
+    // `destination` (EWMH requests go to the root this way).
+    void SendClientMessage(::Window destination, ::Window window, Atom type, const long (&values)[5], long mask);
+
     // Whether a window manager runs (EWMH): stacking and focus then go
     // through it.
     bool HasWindowManager();

@@ -25,9 +25,10 @@ struct DisplayLog {
     int box { 0 };
 };
 
-class RecordingDisplay : public ce::NullDisplay {
+// What the window system tells each part of the display, in one log.
+class RecordingScreen : public ce::NullScreen {
 public:
-    explicit RecordingDisplay(std::shared_ptr<DisplayLog> log)
+    explicit RecordingScreen(std::shared_ptr<DisplayLog> log)
         : m_log(std::move(log))
     {
     }
@@ -40,40 +41,62 @@ public:
     void WindowShown(HWND, bool visible) override { m_log->events.push_back(visible ? "shown" : "hidden"); }
     void Present(HWND, const ce::Surface&, const RECT& dirty) override { m_log->presented.push_back(dirty); }
 
-    HWND FindForeignWindow(std::optional<ce::WStringView>, std::optional<ce::WStringView> title) override
+private:
+    std::shared_ptr<DisplayLog> m_log;
+};
+
+class RecordingForeignWindows : public ce::NullForeignWindows {
+public:
+    explicit RecordingForeignWindows(std::shared_ptr<DisplayLog> log)
+        : m_log(std::move(log))
+    {
+    }
+
+    HWND Find(std::optional<ce::WStringView>, std::optional<ce::WStringView> title) override
     {
         return title && ce::EqualsIgnoreCase(*title, u"Quilmet") ? kForeign : nullptr;
     }
-    bool IsForeignWindow(HWND hwnd) override { return hwnd == kForeign; }
-    bool PostToForeign(HWND hwnd, UINT message, WPARAM, LPARAM) override
+    bool Contains(HWND hwnd) override { return hwnd == kForeign; }
+    bool Post(HWND hwnd, UINT message, WPARAM, LPARAM) override
     {
         m_log->events.push_back("post " + std::to_string(message));
         return hwnd == kForeign;
     }
-    bool SendToForeign(HWND, UINT message, WPARAM, LPARAM, DWORD timeout_ms, LRESULT* result) override
+    bool Send(HWND, UINT message, WPARAM, LPARAM, DWORD timeout_ms, LRESULT* result) override
     {
         m_log->events.push_back("send " + std::to_string(message));
         m_log->send_timeout = timeout_ms;
         *result = 77;
         return true;
     }
-    bool ShowForeignWindow(HWND, int command) override
+    bool Show(HWND, int command) override
     {
         m_log->events.push_back("show " + std::to_string(command));
         return true;
     }
-    void BroadcastToForeign(UINT message, WPARAM, LPARAM, bool send) override
+    void Broadcast(UINT message, WPARAM, LPARAM, bool send) override
     {
         m_log->events.push_back((send ? "broadcast send " : "broadcast post ") + std::to_string(message));
     }
 
-    bool ShowMessageBox(int id, HWND, ce::WStringView caption, ce::WStringView, UINT) override
+private:
+    std::shared_ptr<DisplayLog> m_log;
+};
+
+class RecordingMessageBoxes : public ce::MessageBoxDisplay {
+public:
+    explicit RecordingMessageBoxes(std::shared_ptr<DisplayLog> log)
+        : m_log(std::move(log))
+    {
+    }
+
+    bool Show(int id, HWND, ce::WStringView caption, ce::WStringView, UINT) override
     {
         m_log->events.push_back("box " + ce::Utf8FromWide(caption));
         m_log->box = id;
         return true;
     }
-    void HideMessageBox(int id) override { m_log->events.push_back(id == m_log->box ? "box closed" : "other box"); }
+    void Hide(int id) override { m_log->events.push_back(id == m_log->box ? "box closed" : "other box"); }
 
 private:
     std::shared_ptr<DisplayLog> m_log;
@@ -81,7 +104,11 @@ private:
 
 class DisplayBackend : public ::testing::Test {
 protected:
-    void SetUp() override { ce::Display::Install(std::make_unique<RecordingDisplay>(m_log)); }
+    void SetUp() override
+    {
+        ce::Display::Install(std::make_unique<ce::NullDisplay>(std::make_unique<RecordingScreen>(m_log),
+            std::make_unique<RecordingForeignWindows>(m_log), std::make_unique<RecordingMessageBoxes>(m_log)));
+    }
     void TearDown() override { ce::Display::Install(std::make_unique<ce::NullDisplay>()); }
 
     std::shared_ptr<DisplayLog> m_log = std::make_shared<DisplayLog>();

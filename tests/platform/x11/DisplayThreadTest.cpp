@@ -29,7 +29,8 @@ TEST(DisplayThread, HandlesEveryEventThatArrivesWithoutWaitingForAnotherWakeUp)
     std::mutex mutex;
     std::condition_variable handled_changed;
     int handled = 0;
-    auto thread = std::make_unique<ce::DisplayThread>(*connection, [&](XEvent& event) {
+    auto thread = std::make_unique<ce::DisplayThread>(*connection);
+    thread->Start([&](XEvent& event) {
         if (event.type != ClientMessage)
             return;
         std::lock_guard lock(mutex);

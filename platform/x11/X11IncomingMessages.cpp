@@ -1,0 +1,141 @@
+#include "platform/x11/X11IncomingMessages.h"
+
+#include "platform/window/ForeignMessages.h"
+#include "platform/window/WindowApi.h"
+#include "platform/x11/DisplayThread.h"
+#include "platform/x11/WireMessage.h"
+#include "platform/x11/X11Handles.h"
+#include "platform/x11/X11MessageBoxes.h"
+#include "platform/x11/X11MessageNames.h"
+#include "platform/x11/X11Windows.h"
+#include "platform/x11/XConnection.h"
+#include "platform/x11/XErrorTrap.h"
+
+#include <algorithm>
+#include <string>
+
+namespace ce {
+
+X11IncomingMessages::X11IncomingMessages(XConnection& connection, DisplayThread& thread, X11Windows& windows,
+    X11MessageBoxes& boxes)
+    : m_connection(connection)
+    , m_thread(thread)
+    , m_windows(windows)
+    , m_boxes(boxes)
+{
+}
+
+void X11IncomingMessages::Handle(const XClientMessageEvent& event)
+{
+    const XAtoms& atoms = m_connection.atoms();
+    long values[5];
+    std::copy(event.data.l, event.data.l + 5, values);
+    Atom kind = event.message_type;
+    if (kind == atoms.cancel) {
+        HandleCancel(WireCancel::Decode(values));
+        return;
+    }
+    WireMessage wire = WireMessage::Decode(values);
+    std::optional<std::uint64_t> sender = SenderOf(kind);
+    std::optional<SendKey> send;
+    if (sender)
+        send = SendKey { static_cast<::Window>(wire.reply_window), wire.serial, *sender };
+    if (m_boxes.Contains(event.window)) {
+        bool handled = (kind == atoms.post || kind == atoms.notify || send) && m_boxes.TakeCommand(event.window, wire);
+        if (send)
+            Reply(*send, handled ? 1 : 0, true);
+        return;
+    }
+    if (send) {
+        HandleSend(event.window, *send, wire);
+        return;
+    }
+    if (!m_windows.Contains(event.window))
+        return;
+    HWND hwnd = HandleOfXWindow(event.window);
+    if (kind == atoms.post || kind == atoms.notify) {
+        std::optional<UINT> message = LocalMessageOf(m_connection, wire);
+        if (!message)
+            return;
+        if (kind == atoms.post)
+            PostFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
+        else
+            NotifyFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
+    } else if (kind == atoms.show) {
+        int command = static_cast<int>(wire.message);
+        RunOnWindowThread(hwnd, [hwnd, command] { ShowWindow(hwnd, command); });
+    } else if (kind == atoms.activate) {
+        RunOnWindowThread(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
+    }
+}
+
+std::optional<std::uint64_t> X11IncomingMessages::SenderOf(Atom kind)
+{
+    const XAtoms& atoms = m_connection.atoms();
+    if (kind == atoms.post || kind == atoms.notify || kind == atoms.show || kind == atoms.activate)
+        return std::nullopt;
+    // Each process's sends have a kind of their own; its name is asked of
+    // the server once and then kept.
+    std::optional<std::string> name = m_connection.AtomName(kind);
+    return name ? TokenOfSendKind(*name) : std::nullopt;
+}
+
+void X11IncomingMessages::HandleSend(::Window window, const SendKey& key, const WireMessage& wire)
+{
+    std::optional<UINT> message = m_windows.Contains(window) ? LocalMessageOf(m_connection, wire) : std::nullopt;
+    if (!message) {
+        Reply(key, 0, false);
+        return;
+    }
+    // The answer goes back from the receiving thread, through here.
+    auto done = [this, key](LRESULT result) {
+        m_thread.Submit([this, key, result] {
+            m_incoming.erase(key);
+            Reply(key, result, true);
+        });
+    };
+    HWND hwnd = HandleOfXWindow(window);
+    std::shared_ptr<SentMessage> sent;
+    if (*message == WM_COPYDATA) {
+        XErrorTrap trap(m_connection.display());
+        auto data = m_connection.ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam), m_connection.atoms().copy_data,
+            CopyDataBlob::kMaxSize, true);
+        trap.Failed();
+        auto blob = data ? CopyDataBlob::Decode(*data) : std::nullopt;
+        if (blob)
+            sent = QueueCopyDataFromOutside(hwnd, wire.wParam, blob->kind, std::move(blob->bytes), done);
+    } else {
+        sent = QueueSendFromOutside(hwnd, *message, wire.wParam, wire.HostLParam(), done);
+    }
+    if (sent)
+        m_incoming[key] = sent;
+    else
+        Reply(key, 0, false);
+}
+
+void X11IncomingMessages::HandleCancel(const WireCancel& cancel)
+{
+    // The sender gave up: a send not yet picked up is taken back.
+    auto it = m_incoming.find(SendKey { static_cast<::Window>(cancel.reply_window), cancel.serial, cancel.token });
+    if (it != m_incoming.end() && WithdrawFromOutside(it->second))
+        m_incoming.erase(it);
+}
+
+void X11IncomingMessages::Reply(const SendKey& send, LRESULT result, bool handled)
+{
+    if (send.reply_window == None || m_connection.lost())
+        return;
+    WireReply reply;
+    reply.serial = send.serial;
+    reply.result = result;
+    reply.handled = handled;
+    reply.token = send.token;
+    long values[5];
+    reply.Encode(values);
+    // The sender may have ended meanwhile: the error is caught and dropped.
+    XErrorTrap trap(m_connection.display());
+    m_connection.SendClientMessage(send.reply_window, m_connection.atoms().reply, values);
+    trap.Failed();
+}
+
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/window/SentMessage.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace ce {
+
+class DisplayThread;
+class X11MessageBoxes;
+class X11Windows;
+class XConnection;
+struct WireCancel;
+struct WireMessage;
+
+// What other programs post, send and ask of this process's windows and
+// message boxes, arriving as client messages: queued for the threads that
+// own the windows, marked as coming from outside, and sends answered
+// through the display thread once their window procedure has. Display
+// thread only.
+class X11IncomingMessages {
+public:
+    X11IncomingMessages(XConnection& connection, DisplayThread& thread, X11Windows& windows, X11MessageBoxes& boxes);
+
+    void Handle(const XClientMessageEvent& event);
+
+private:
+    // A send from another process being handled here.
+    struct SendKey {
+        ::Window reply_window { None };
+        std::uint32_t serial { 0 };
+        std::uint64_t token { 0 };
+        auto operator<=>(const SendKey&) const = default;
+    };
+
+    // The token of a send's sender, named by the kind of its client
+    // message; none for other kinds.
+    std::optional<std::uint64_t> SenderOf(Atom kind);
+    void HandleSend(::Window window, const SendKey& key, const WireMessage& wire);
+    void HandleCancel(const WireCancel& cancel);
+    void Reply(const SendKey& send, LRESULT result, bool handled);
+
+    XConnection& m_connection;
+    DisplayThread& m_thread;
+    X11Windows& m_windows;
+    X11MessageBoxes& m_boxes;
+    std::map<SendKey, std::shared_ptr<SentMessage>> m_incoming;
+};
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/gdi/Surface.h"
+#include "platform/x11/X11Display.h"
+
+#include <optional>
+
+namespace ce {
+
+class DisplayThread;
+class PixelFormat;
+class WindowDirectory;
+class XConnection;
+
+// What the terminal's tools ask of the display beyond the window API
+// (X11Display): a window's description, pointer input as a finger gives
+// it, and screen captures. Called from any thread.
+class X11Tools {
+public:
+    X11Tools(XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowDirectory& directory);
+
+    std::optional<X11Display::WindowInfo> Describe(HWND hwnd);
+    bool FakePointer(int x, int y, bool pressed);
+    std::optional<Surface> Capture(HWND hwnd);
+
+private:
+    XConnection& m_connection;
+    const PixelFormat& m_format;
+    DisplayThread& m_thread;
+    WindowDirectory& m_directory;
+};
+
+}
