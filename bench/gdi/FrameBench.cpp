@@ -1,15 +1,20 @@
-// Composing the home screen's 800x480 frame as its paint does: a memory DC
-// and bitmap, the full-screen background, the logo, the antenna picture,
-// twelve 150x120 item buttons, the volume button, the antenna once more,
-// the volume number through a freshly made font, and one BitBlt to the
-// window's surface. Measured against a plain copy of an 800x480 32-bit
-// frame in the same run (target: a frame costs at most 10 copies).
+// The home screen's 800x480 frame as the launcher paints it: the real
+// LauncherScreen with twelve 150x120 item buttons composes its frame in a
+// memory bitmap (background, logo, antenna, items, volume button, antenna
+// again, the volume number through a freshly made font) and copies it to
+// the window's surface in one BitBlt. Measured against a plain copy of an
+// 800x480 32-bit frame in the same run (goal: a frame costs at most 3
+// copies), with opaque item pictures and with alpha-blended ones.
 // Usage: gdi_bench [frames]
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/devices/MainModule.h"
+#include "platform/devices/TerminalDevices.h"
 #include "platform/gdi/GdiApi.h"
-#include "platform/picture/Image.h"
 #include "platform/window/WindowApi.h"
+#include "settings/DeviceSettings.h"
+#include "shell/MessageCatalogue.h"
+#include "ui/ScreenManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +23,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -27,9 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using launcher::ui::ScreenManager;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 480;
+constexpr int kItems = 12;
 
 // A 24-bit or 32-bit (with alpha) bitmap file with a gradient, like the
 // launcher's pictures.
@@ -70,74 +76,34 @@ void WriteBmp(const fs::path& path, int width, int height, bool alpha)
                 p[3] = static_cast<std::uint8_t>((x + y) % 4 == 0 ? 0 : 255 - (x % 128));
         }
     }
+    fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), size);
 }
 
-struct Placed {
-    std::unique_ptr<ce::Image> image;
-    RECT rect;
-};
-
-Placed Load(const std::u16string& path, int x, int y, int width, int height)
+// launcher.dat with twelve items in three rows of four.
+std::string LauncherDat(bool alpha_buttons)
 {
-    Placed placed { std::make_unique<ce::Image>(), RECT { x, y, x + width, y + height } };
-    if (!placed.image->Load(path.c_str(), ce::Image::FormatBmp))
-        std::fprintf(stderr, "cannot load a picture\n");
-    return placed;
-}
-
-struct Screen {
-    Placed background;
-    Placed logo;
-    Placed antenna;
-    std::vector<Placed> buttons;
-    Placed volume;
-    LOGFONTW font {};
-};
-
-Screen MakeScreen(bool alpha_buttons)
-{
-    Screen screen;
-    screen.background = Load(u"\\img\\launcher_bg.bmp", 0, 0, kWidth, kHeight);
-    screen.logo = Load(u"\\img\\logo.bmp", 550, 0, 250, 100);
-    screen.antenna = Load(u"\\img\\antenna.bmp", 40, 20, 65, 30);
-    for (int i = 0; i < 12; ++i) {
-        screen.buttons.push_back(Load(alpha_buttons ? u"\\img\\button_alpha.bmp" : u"\\img\\button.bmp",
-            40 + (i % 4) * 185, 110 + (i / 4) * 125, 150, 120));
+    std::string dat;
+    for (int i = 0; i < kItems; ++i) {
+        std::string picture = alpha_buttons ? "\\ResidentFlash\\items\\button_alpha.bmp" : "\\ResidentFlash\\items\\button.bmp";
+        dat += "[" + std::to_string(i) + "]\r\n";
+        dat += "x=" + std::to_string(40 + (i % 4) * 185) + "\r\ny=" + std::to_string(110 + (i / 4) * 125) + "\r\n";
+        dat += "w=150\r\nh=120\r\nenable=1\r\n";
+        dat += "respath1=" + picture + "\r\nrespath2=" + picture + "\r\nrespath3=" + picture + "\r\n";
     }
-    screen.volume = Load(u"\\img\\volume.bmp", 663, 414, 114, 49);
-    screen.font.lfHeight = 30;
-    screen.font.lfWeight = FW_BOLD;
-    screen.font.lfCharSet = JOHAB_CHARSET;
-    screen.font.lfQuality = ANTIALIASED_QUALITY;
-    std::memcpy(screen.font.lfFaceName, u"모리스_으뜸b", sizeof(u"모리스_으뜸b"));
-    return screen;
+    return dat;
 }
 
-void ComposeFrame(const Screen& screen, HDC target)
+// Opens the home screen on the item table of launcher.dat.
+void OpenHome(const fs::path& root, HWND window, bool alpha_buttons)
 {
-    HDC memory = CreateCompatibleDC(target);
-    HBITMAP bitmap = CreateCompatibleBitmap(target, kWidth, kHeight);
-    HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
-    screen.background.image->Draw(memory, screen.background.rect);
-    screen.logo.image->Draw(memory, screen.logo.rect);
-    screen.antenna.image->Draw(memory, screen.antenna.rect);
-    for (const Placed& button : screen.buttons)
-        button.image->Draw(memory, button.rect);
-    screen.volume.image->Draw(memory, screen.volume.rect);
-    screen.antenna.image->Draw(memory, screen.antenna.rect);
-    HFONT font = CreateFontIndirectW(&screen.font);
-    HGDIOBJ old_font = SelectObject(memory, font);
-    SetTextColor(memory, RGB(255, 165, 0));
-    SetBkMode(memory, TRANSPARENT);
-    RECT number { 711, 414, 776, 463 };
-    DrawTextW(memory, u"7", -1, &number, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    BitBlt(target, 0, 0, kWidth, kHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old_font);
-    SelectObject(memory, old_bitmap);
-    DeleteObject(font);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    ScreenManager::Instance()->HandleMessage(launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_HOME);
+    DeviceSettings::Release();
+    std::ofstream(root / "ResidentFlash/Quilmet/Launcher/launcher.dat", std::ios::binary) << LauncherDat(alpha_buttons);
+    if (!DeviceSettings::Instance().LoadConfiguration(window, nullptr))
+        std::fprintf(stderr, "cannot load the configuration\n");
+    DeviceSettings::Instance().SetVolume(7);
+    ScreenManager::Instance()->HandleMessage(launcher::WM_SCREEN_STATE, launcher::SCREEN_OPEN, launcher::SCREEN_ID_HOME);
 }
 
 template <typename Work>
@@ -159,14 +125,19 @@ int main(int argc, char** argv)
 {
     int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 200;
     fs::path root = fs::temp_directory_path() / ("gdi_bench_" + std::to_string(getpid()));
-    fs::create_directories(root / "img");
-    WriteBmp(root / "img" / "launcher_bg.bmp", kWidth, kHeight, false);
-    WriteBmp(root / "img" / "logo.bmp", 250, 100, false);
-    WriteBmp(root / "img" / "antenna.bmp", 65, 30, false);
-    WriteBmp(root / "img" / "button.bmp", 150, 120, false);
-    WriteBmp(root / "img" / "button_alpha.bmp", 150, 120, true);
-    WriteBmp(root / "img" / "volume.bmp", 114, 49, false);
+    fs::path images = root / "ResidentFlash/Quilmet/Launcher/res/Img";
+    WriteBmp(images / "launcher_bg.bmp", kWidth, kHeight, false);
+    WriteBmp(images / "trelin_logo.bmp", 250, 100, false);
+    for (int level = 0; level < 7; ++level)
+        WriteBmp(images / ("antenna_lv" + std::to_string(level) + ".bmp"), 65, 30, false);
+    WriteBmp(images / "launcher_vol.bmp", 114, 49, false);
+    WriteBmp(images / "launcher_vol_mute.bmp", 114, 49, false);
+    WriteBmp(root / "ResidentFlash/items/button.bmp", 150, 120, false);
+    WriteBmp(root / "ResidentFlash/items/button_alpha.bmp", 150, 120, true);
+    std::ofstream(root / "ResidentFlash/Quilmet/Launcher/config.ini", std::ios::binary)
+        << "[path]\r\nnandflash=\\ResidentFlash\r\n";
     ce::DeviceRoot::Set(root.string());
+    ce::TerminalDevices::Install();
 
     WNDCLASSW description {};
     description.lpfnWndProc = &DefWindowProcW;
@@ -174,29 +145,32 @@ int main(int argc, char** argv)
     RegisterClassW(&description);
     HWND window = CreateWindowExW(0, u"LAUNCHER", u"Launcher", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
         nullptr, nullptr);
+    ScreenManager::Instance()->SetMainWindow(window);
     HDC target = GetDC(window);
+    auto paint = [&] { ScreenManager::Instance()->Paint(target); };
 
     std::vector<std::uint32_t> source(static_cast<std::size_t>(kWidth) * kHeight, 0x00336699);
     std::vector<std::uint32_t> destination(source.size(), 0);
-    Screen opaque = MakeScreen(false);
-    Screen blended = MakeScreen(true);
-
-    // Warm caches, the font lookup and the glyph.
-    ComposeFrame(opaque, target);
-    ComposeFrame(blended, target);
     double copy = MedianMicroseconds(frames, [&] {
         std::memcpy(destination.data(), source.data(), source.size() * sizeof(std::uint32_t));
         asm volatile("" : : "r"(destination.data()) : "memory");
     });
-    double frame = MedianMicroseconds(frames, [&] { ComposeFrame(opaque, target); });
-    double frame_alpha = MedianMicroseconds(frames, [&] { ComposeFrame(blended, target); });
+    // The first paint warms the caches, the font lookup and the glyph.
+    OpenHome(root, window, false);
+    paint();
+    double frame = MedianMicroseconds(frames, paint);
+    OpenHome(root, window, true);
+    paint();
+    double frame_alpha = MedianMicroseconds(frames, paint);
 
     std::printf("plain 800x480 copy:                 %8.1f us\n", copy);
     std::printf("home screen frame:                  %8.1f us  (%.1fx the copy)\n", frame, frame / copy);
     std::printf("home screen frame, alpha buttons:   %8.1f us  (%.1fx the copy)\n", frame_alpha, frame_alpha / copy);
-    std::printf("target: a frame at most 10x the copy: %s\n", frame <= 10 * copy ? "met" : "NOT met");
+    std::printf("goal: a frame at most 3x the copy: %s\n", frame <= 3 * copy ? "met" : "NOT met");
 
     ReleaseDC(window, target);
+    ScreenManager::Release();
+    DeviceSettings::Release();
     DestroyWindow(window);
     fs::remove_all(root);
     return 0;

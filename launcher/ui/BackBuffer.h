@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+
+namespace launcher::ui {
+
+// A memory device context compatible with a target, with a bitmap of the
+// given size selected into it: screens compose a frame here and copy it to
+// the target in one BitBlt, so a repaint never flickers. The old bitmap is
+// put back and the bitmap and the device context deleted when it goes,
+// whether the frame was copied or not.
+class BackBuffer {
+public:
+    BackBuffer(HDC target, int width, int height);
+    ~BackBuffer();
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+
+    HDC dc() const { return m_dc; }
+
+private:
+    HDC m_dc { nullptr };
+    HBITMAP m_bitmap { nullptr };
+    HGDIOBJ m_old_bitmap { nullptr };
+};
+
+}

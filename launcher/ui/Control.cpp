@@ -1,0 +1,11 @@
+#include "ui/Control.h"
+
+namespace launcher::ui {
+
+// Nothing is clamped: a rectangle is whatever its creator says.
+void Control::SetRect(int x, int y, int width, int height)
+{
+    m_rect = RECT { x, y, x + width, y + height };
+}
+
+}
