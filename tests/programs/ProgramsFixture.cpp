@@ -46,7 +46,8 @@ void ProgramsTest::LoadItems(const std::vector<ItemSpec>& items)
 {
     const std::string folder = "ResidentFlash/Quilmet/Launcher/";
     m_device.WriteFile(folder + "config.ini",
-        std::string("[run]\r\nquilmet=") + kCallProgramPath + "\r\n[setting]\r\npath=\\ResidentFlash\\state.dat\r\n");
+        std::string("[run]\r\nquilmet=") + kCallProgramPath + "\r\nkatrip=" + kNavigationProgramPath
+            + "\r\n[setting]\r\npath=\\ResidentFlash\\state.dat\r\n");
     std::string dat;
     std::vector<std::string> placeholders;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -55,7 +56,7 @@ void ProgramsTest::LoadItems(const std::vector<ItemSpec>& items)
         dat += "title=" + Ansi(item.title) + "\r\naction=" + item.action + "\r\nexepath=" + item.exepath
             + "\r\nexetitle=" + item.exetitle + "\r\nmessage=" + std::to_string(item.message)
             + "\r\nwparam=" + std::to_string(item.wparam) + "\r\nlparam=" + std::to_string(item.lparam)
-            + "\r\nerror=" + Ansi(item.error) + "\r\nenable=1\r\n";
+            + "\r\nerror=" + Ansi(item.error) + "\r\nenable=" + std::to_string(item.enable) + "\r\n";
         if (!item.exepath.empty() && !m_device.Exists(HostPath(item.exepath))) {
             m_device.WriteFile(HostPath(item.exepath), "");
             placeholders.push_back(HostPath(item.exepath));

@@ -21,6 +21,7 @@ struct ItemSpec {
     int wparam { 0 };
     int lparam { 0 };
     std::string error {};
+    int enable { 1 };
 };
 
 // A terminal whose launcher has its main window (hidden) and its program
@@ -29,6 +30,7 @@ struct ItemSpec {
 class ProgramsTest : public ::testing::Test {
 protected:
     static constexpr const char* kCallProgramPath = "\\ResidentFlash\\Quilmet\\Quilmet.exe";
+    static constexpr const char* kNavigationProgramPath = "\\ResidentFlash\\VXRoad\\VXRoad.exe";
 
     ProgramsTest();
     ~ProgramsTest() override;

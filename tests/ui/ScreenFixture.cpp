@@ -32,6 +32,13 @@ LRESULT MainWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (launcher::ui::AdmitScreenMessage(ce::CurrentMessageSource(), message, wParam, lParam))
             ScreenManager::Instance()->HandleMessage(message, wParam, lParam);
         return 0;
+    case launcher::WM_LAUNCHER_COMMAND:
+    case launcher::WM_LAUNCHER_REQUEST:
+    case launcher::WM_LAUNCHER_ACTION:
+    case launcher::WM_STORAGE_EVENT:
+    case launcher::WM_SDCARD_ERROR:
+        launcher::programs::ProgramController::Instance()->HandleCommand(message, wParam, lParam);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint {};
         HDC hdc = BeginPaint(hwnd, &paint);

@@ -36,7 +36,8 @@ struct TestItem {
 // A terminal with the launcher's pictures (made for the tests), a
 // config.ini whose flash root is "\ResidentFlash", and a main window that
 // routes taps and screen messages to the screen manager as the launcher's
-// does: through the guard for messages from other processes. The program
+// does (through the guard for messages from other processes), and command
+// messages to the program controller. The program
 // controller knows that window; the other programs are played in the test.
 class ScreenTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "platform/window/ForeignMessages.h"
+#include "settings/DeviceSettings.h"
 #include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenMessageGuard.h"
@@ -103,39 +104,28 @@ TEST_F(ScreenMessagesFromOutside, PostedOnesAreGuardedToo)
     EXPECT_EQ(ScreenManager::Instance()->Popup(), nullptr) << "integers from outside still work";
 }
 
-TEST_F(ScreenMessagesFromOutside, TheLaunchersOwnSendsInsideAnOutsideMessageStillCarryTheirPointers)
+// Commands from other programs make the launcher send itself popup texts
+// and repaint areas as pointers: those are its own and go through.
+TEST_F(ScreenMessagesFromOutside, AnSdCardErrorFromOutsideStillShowsItsText)
 {
-    // An outside message whose handling sends the main window the
-    // launcher's own requests, as the command dispatcher does.
-    const char16_t* own = u"from inside";
-    RECT area { 100, 100, 200, 150 };
-    static struct {
-        const char16_t* text;
-        RECT* area;
-    } request;
-    request = { own, &area };
-    WNDCLASSW description {};
-    description.lpszClassName = u"Relay";
-    description.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message != WM_USER)
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        HWND main = reinterpret_cast<HWND>(wParam);
-        SendMessageW(main, launcher::WM_SCREEN_STATE, launcher::SCREEN_POPUP_TEXT, reinterpret_cast<LPARAM>(request.text));
-        ValidateRect(main, nullptr);
-        SendMessageW(main, launcher::WM_SCREEN_STATE, launcher::SCREEN_REPAINT, reinterpret_cast<LPARAM>(request.area));
-        return 0;
-    };
-    RegisterClassW(&description);
-    HWND relay = CreateWindowExW(0, u"Relay", u"Relay", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    LRESULT result = 0;
-    ASSERT_TRUE(ce::SendFromOutside(relay, WM_USER, reinterpret_cast<WPARAM>(MainWindow()), 0, INFINITE, &result));
-    EXPECT_EQ(ScreenManager::Instance()->Popup()->Text(), u"from inside");
+    Send(launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_POPUP);
+    SendFromOutside(launcher::WM_SDCARD_ERROR, 1, 1);
+    ASSERT_NE(ScreenManager::Instance()->Popup(), nullptr);
+    EXPECT_EQ(ScreenManager::Instance()->Popup()->Text(), u"\r\nSD카드를 인식할 수 없습니다.");
+}
+
+TEST_F(ScreenMessagesFromOutside, AVolumeStepFromOutsideRepaintsOnlyTheVolumeButton)
+{
+    Send(launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_POPUP);
+    SetVolume(3);
+    TakeUpdate();
+    SendFromOutside(launcher::WM_LAUNCHER_ACTION, launcher::CMD_VOLUME_UP, 0);
     Update update = TakeUpdate();
-    EXPECT_EQ(update.bounds.left, 100);
-    EXPECT_EQ(update.bounds.right, 200);
-    EXPECT_EQ(update.bounds.bottom, 150);
-    DestroyWindow(relay);
-    UnregisterClassW(u"Relay", nullptr);
+    EXPECT_EQ(update.bounds.left, 661);
+    EXPECT_EQ(update.bounds.top, 414);
+    EXPECT_EQ(update.bounds.right, 776);
+    EXPECT_EQ(update.bounds.bottom, 463);
+    EXPECT_EQ(DeviceSettings::Instance().GetVolume(), 4u);
 }
 
 }
