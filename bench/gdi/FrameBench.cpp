@@ -17,6 +17,7 @@
 #include "ui/ScreenManager.h"
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,17 +107,33 @@ void OpenHome(const fs::path& root, HWND window, bool alpha_buttons)
     ScreenManager::Instance()->HandleMessage(launcher::WM_SCREEN_STATE, launcher::SCREEN_OPEN, launcher::SCREEN_ID_HOME);
 }
 
-template <typename Work>
-double MedianMicroseconds(int runs, Work work)
+double Median(std::vector<double> times)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double Microseconds(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// Medians of a plain copy and of a frame, timed in turns so that both see
+// the same machine (other builds share it).
+template <typename Copy, typename Frame>
+std::pair<double, double> CopyAndFrame(int runs, Copy copy, Frame frame)
+{
+    std::vector<double> copies;
+    std::vector<double> frames;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        copy();
+        copies.push_back(Microseconds(start));
+        start = Clock::now();
+        frame();
+        frames.push_back(Microseconds(start));
+    }
+    return { Median(copies), Median(frames) };
 }
 
 }
@@ -151,22 +168,23 @@ int main(int argc, char** argv)
 
     std::vector<std::uint32_t> source(static_cast<std::size_t>(kWidth) * kHeight, 0x00336699);
     std::vector<std::uint32_t> destination(source.size(), 0);
-    double copy = MedianMicroseconds(frames, [&] {
+    auto copy = [&] {
         std::memcpy(destination.data(), source.data(), source.size() * sizeof(std::uint32_t));
         asm volatile("" : : "r"(destination.data()) : "memory");
-    });
+    };
     // The first paint warms the caches, the font lookup and the glyph.
     OpenHome(root, window, false);
     paint();
-    double frame = MedianMicroseconds(frames, paint);
+    auto [copy_time, frame] = CopyAndFrame(frames, copy, paint);
     OpenHome(root, window, true);
     paint();
-    double frame_alpha = MedianMicroseconds(frames, paint);
+    auto [copy_time_alpha, frame_alpha] = CopyAndFrame(frames, copy, paint);
 
-    std::printf("plain 800x480 copy:                 %8.1f us\n", copy);
-    std::printf("home screen frame:                  %8.1f us  (%.1fx the copy)\n", frame, frame / copy);
-    std::printf("home screen frame, alpha buttons:   %8.1f us  (%.1fx the copy)\n", frame_alpha, frame_alpha / copy);
-    std::printf("goal: a frame at most 3x the copy: %s\n", frame <= 3 * copy ? "met" : "NOT met");
+    std::printf("plain 800x480 copy:                 %8.1f us\n", copy_time);
+    std::printf("home screen frame:                  %8.1f us  (%.1fx the copy)\n", frame, frame / copy_time);
+    std::printf("home screen frame, alpha buttons:   %8.1f us  (%.1fx the copy beside it)\n", frame_alpha,
+        frame_alpha / copy_time_alpha);
+    std::printf("goal: a frame at most 3x the copy: %s\n", frame <= 3 * copy_time ? "met" : "NOT met");
 
     ReleaseDC(window, target);
     ScreenManager::Release();
