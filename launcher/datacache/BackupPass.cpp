@@ -65,6 +65,12 @@ bool IsHandledBeforeWalk(ce::WStringView relative)
     return false;
 }
 
+// The files the walk looks up: the navigation data that the pass backs up.
+bool IsLookedUp(ce::WStringView relative)
+{
+    return !FilterLine(relative) && !IsHandledBeforeWalk(relative);
+}
+
 void LogTooLong(ce::WStringView root, ce::WStringView relative)
 {
     NKDbgPrintfW(u"\r\nSkip [%s\\%s] - the path is too long", root, relative);
@@ -128,7 +134,8 @@ void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN
         added->SetSeen(1);
 }
 
-bool Walk(FileInventory& inventory, const ce::WString& folder, LPCWSTR flash_root)
+// `looked_up` counts the files the walk looked up in the inventory.
+bool Walk(FileInventory& inventory, const ce::WString& folder, LPCWSTR flash_root, std::size_t& looked_up)
 {
     FolderSearch search(folder);
     if (!search.found())
@@ -138,15 +145,54 @@ bool Walk(FileInventory& inventory, const ce::WString& folder, LPCWSTR flash_roo
             continue;
         if (search.IsFolder()) {
             if (auto child = JoinPath(folder, search.name(), kTreePathCapacity))
-                Walk(inventory, *child, flash_root);
+                Walk(inventory, *child, flash_root, looked_up);
             else
                 LogTooLong(folder, search.name());
             continue;
         }
-        if (auto relative = RelativeName(folder, search.name()))
+        if (auto relative = RelativeName(folder, search.name())) {
+            if (IsLookedUp(*relative))
+                ++looked_up;
             BackUpFile(inventory, *relative, search.entry(), flash_root);
+        }
     } while (search.Next());
     return true;
+}
+
+// Whether the tree holds a file the walk would look up; the search stops
+// at the first one.
+bool HoldsNavigationData(const ce::WString& folder)
+{
+    FolderSearch search(folder);
+    if (!search.found())
+        return false;
+    do {
+        if (search.IsSkippedFolder())
+            continue;
+        if (search.IsFolder()) {
+            auto child = JoinPath(folder, search.name(), kTreePathCapacity);
+            if (child && HoldsNavigationData(*child))
+                return true;
+            continue;
+        }
+        auto relative = RelativeName(folder, search.name());
+        if (relative && IsLookedUp(*relative))
+            return true;
+    } while (search.Next());
+    return false;
+}
+
+// Why the memory disk cannot tell what the navigation program deleted, or
+// null when it can. A memory disk that cannot be searched, or that holds
+// no navigation data, has lost it: nothing there was deleted on purpose.
+const char16_t* NoDataReason()
+{
+    FolderSearch top(navigation::kMemoryDisk);
+    if (!top.found() && top.error() != ERROR_FILE_NOT_FOUND && top.error() != ERROR_NO_MORE_FILES)
+        return u"the memory disk cannot be searched";
+    if (!HoldsNavigationData(navigation::kMemoryDisk))
+        return u"no navigation data on the memory disk";
+    return nullptr;
 }
 
 void GatherForTheLog(const char16_t* banner, LPCWSTR folder)
@@ -171,6 +217,15 @@ void DoBackup(FileInventory& inventory)
 {
     inventory.ResetCounters();
 
+    // Without navigation data on the memory disk the whole pass is left out:
+    // its rules would delete flash's copy, the map files' included, and the
+    // next start would find nothing to load. The next pass with the data
+    // back goes on as usual.
+    if (const char16_t* reason = NoDataReason()) {
+        NKDbgPrintfW(u"\r\n -=**>> Nothing backed up or deleted: %s", reason);
+        return;
+    }
+
     DeleteIfPresent(kLockFile.memory);
     DeleteIfPresent(kLockFile.flash);
 
@@ -194,17 +249,20 @@ void DoBackup(FileInventory& inventory)
     for (const char16_t* folder : kFlashFolders)
         CreateDirectoryW(folder, nullptr);
 
-    // A memory disk that cannot be searched at all says nothing about what
-    // the navigation program deleted: flash is left alone.
-    if (BackupWalk(inventory, navigation::kMemoryDisk, navigation::kFlashRoot))
+    // The data may go while the pass runs; a walk that met none of it says
+    // nothing about what the navigation program deleted.
+    std::size_t looked_up = 0;
+    Walk(inventory, navigation::kMemoryDisk, navigation::kFlashRoot, looked_up);
+    if (looked_up > 0)
         DeleteDisappeared(inventory);
     else
-        NKDbgPrintfW(u"\r\n -=**>> Nothing deleted: the memory disk cannot be searched");
+        NKDbgPrintfW(u"\r\n -=**>> Nothing deleted: the walk met no navigation data");
 }
 
 bool BackupWalk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flashRoot)
 {
-    return folder && flashRoot && Walk(inventory, folder, flashRoot);
+    std::size_t looked_up = 0;
+    return folder && flashRoot && Walk(inventory, folder, flashRoot, looked_up);
 }
 
 void DeleteDisappeared(FileInventory& inventory)
@@ -214,7 +272,7 @@ void DeleteDisappeared(FileInventory& inventory)
             continue;
         // Filtered files and the files handled before the walk are not
         // looked up by it; they have not disappeared.
-        if (FilterLine(record->name()) || IsHandledBeforeWalk(record->name()))
+        if (!IsLookedUp(record->name()))
             continue;
         NKDbgPrintfW(u"\r\n -=**>> Delete a file 'disappeared from MemoryDisk' [%s]", record->name());
         auto memory = JoinPath(navigation::kMemoryDisk, record->name(), kBackupPathCapacity);

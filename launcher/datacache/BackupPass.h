@@ -4,7 +4,9 @@
 
 // Brings flash in line with the memory disk: changed and new files are
 // copied with the safe copy, files that disappeared are deleted on both
-// sides, and the counters of `inventory` tell the outcome.
+// sides, and the counters of `inventory` tell the outcome. A memory disk
+// that cannot be searched or holds no navigation data changes nothing on
+// either side.
 void DoBackup(FileInventory& inventory);
 
 // The walk over the memory disk that copies changed and new files; false

@@ -3,6 +3,7 @@
 #include "datacache/BootScenario.h"
 #include "platform/files/FileFaults.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,16 +139,52 @@ TEST_F(BackupPass, TheLockFileGoesFromBothSides)
     EXPECT_FALSE(m_device.Exists("ResidentFlash/VXRoad/User/IsLock.tmp"));
 }
 
-TEST_F(BackupPass, AMemoryDiskThatCannotBeSearchedLeavesFlashAlone)
+// A memory disk that lost its navigation data says nothing about what the
+// navigation program deleted: the pass leaves both sides alone, and the
+// next pass with the data back goes on as usual.
+TEST_F(BackupPass, AMemoryDiskWithoutNavigationDataLeavesBothSidesAlone)
 {
-    std::filesystem::remove_all(m_device.Host("kaTrip"));
-    Files before = Flash();
-    before.erase("Map/SDI/SdiFull.dat");
-    before.erase("Map/SDI/TSdiPart.dat");
-    before.erase("Map/SDI/TSdiPartIdx.dat");
-    DoBackup(m_inventory);
-    EXPECT_EQ(Flash(), before);
-    EXPECT_EQ(m_device.LogCount("disappeared"), 0);
+    struct Case {
+        const char* what;
+        std::function<void(const NavigationDevice&)> lose;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "the memory disk is missing", [](const NavigationDevice&) {},
+            "\r\n -=**>> Nothing backed up or deleted: the memory disk cannot be searched" },
+        { "only the navigation program's own files are left",
+            [](const NavigationDevice& device) { device.WriteFile("kaTrip/user.txt", "user"); },
+            "\r\n -=**>> Nothing backed up or deleted: no navigation data on the memory disk" },
+        { "the navigation folders are left without files",
+            [](const NavigationDevice& device) {
+                device.MakeFolder("kaTrip/VXRoad/Map/SDI");
+                device.WriteFile("kaTrip/VXRoad/Map/SDI/TSdiPart.dat", "part v2");
+                device.WriteFile("kaTrip/VXRoad/User/pos.dat", "position");
+            },
+            "\r\n -=**>> Nothing backed up or deleted: no navigation data on the memory disk" },
+    };
+    long time = 1'700'000'000;
+    for (const Case& c : cases) {
+        m_device.WriteFile("ResidentFlash/VXRoad/User/IsLock.tmp", "lock");
+        Files before = Flash();
+        std::filesystem::rename(m_device.Host("kaTrip"), m_device.Host("kaTrip.kept"));
+        c.lose(m_device);
+        m_device.ClearLog();
+        DoBackup(m_inventory);
+        EXPECT_EQ(Flash(), before) << c.what;
+        EXPECT_EQ(m_device.LogCount(c.line), 1) << c.what;
+        EXPECT_EQ(m_device.LogCount("disappeared"), 0) << c.what;
+
+        std::filesystem::remove_all(m_device.Host("kaTrip"));
+        std::filesystem::rename(m_device.Host("kaTrip.kept"), m_device.Host("kaTrip"));
+        Change("User/route.dat", c.what, ++time);
+        std::filesystem::remove(m_device.Host("kaTrip/VXRoad/Config/setup.ini"));
+        m_device.ClearLog();
+        DoBackup(m_inventory);
+        EXPECT_EQ(Flash()["User/route.dat"], c.what) << c.what << ": the data is back";
+        EXPECT_EQ(Flash().count("Config/setup.ini"), 0u) << c.what << ": the data is back";
+        EXPECT_EQ(m_device.LogCount("disappeared from MemoryDisk' [VXRoad\\Config\\setup.ini]"), 1) << c.what << ": the data is back";
+    }
 }
 
 TEST_F(BackupPass, AChangeWhoseCopyFailedIsTriedAgain)
