@@ -8,13 +8,18 @@
 namespace {
 
 constexpr ce::WStringView kOldSuffix = u".old";
+constexpr ce::WStringView kNewSuffix = u".new";
 
-bool EndsWithOld(ce::WStringView name)
+bool EndsWith(ce::WStringView name, ce::WStringView suffix)
 {
-    return name.size() > kOldSuffix.size() && ce::EqualsIgnoreCase(name.substr(name.size() - kOldSuffix.size()), kOldSuffix);
+    return name.size() > suffix.size() && ce::EqualsIgnoreCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
-void Restore(const ce::WString& folder)
+// Puts back every "X.old" of the tree whose "X" is missing: a replacement
+// that was interrupted before its new copy was in place. The other
+// leftovers of the safe copy lose their read-only attribute, so that the
+// clean-up can delete them.
+void PrepareLeftovers(const ce::WString& folder)
 {
     FolderSearch search(folder);
     if (!search.found())
@@ -26,29 +31,27 @@ void Restore(const ce::WString& folder)
         if (!child)
             continue;
         if (search.IsFolder()) {
-            Restore(*child);
-        } else if (EndsWithOld(search.name())) {
+            PrepareLeftovers(*child);
+        } else if (EndsWith(search.name(), kOldSuffix)) {
             ce::WString original = child->substr(0, child->size() - kOldSuffix.size());
             if (!FileExists(original.c_str())) {
                 BOOL restored = MoveFileW(child->c_str(), original.c_str());
                 NKDbgPrintfW(u"\r\nRestore a file [%s] - Result [%s]", original, restored == TRUE ? u"TRUE" : u"FALSE");
+            } else {
+                ClearReadOnly(child->c_str());
             }
+        } else if (EndsWith(search.name(), kNewSuffix)) {
+            ClearReadOnly(child->c_str());
         }
     } while (search.Next());
 }
 
 }
 
-void RestoreInterruptedReplacements(LPCWSTR folder)
-{
-    if (folder)
-        Restore(folder);
-}
-
 void CleanUpFlashLeftovers()
 {
     for (const char16_t* folder : { navigation::kFlashData, navigation::kFlashData2 }) {
-        RestoreInterruptedReplacements(folder);
+        PrepareLeftovers(folder);
         DeleteMatchingFiles(folder, u".old");
         DeleteMatchingFiles(folder, u".new");
     }

@@ -8,9 +8,7 @@
 // inventory of the memory disk taken.
 void UseMemoryDisk(FileInventory& bootInventory);
 
-// Puts back every "X.old" of the tree whose "X" is missing: a replacement
-// that was interrupted before its new copy was in place.
-void RestoreInterruptedReplacements(LPCWSTR folder);
-
-// The clean-up of flash that start-up runs on both navigation folders.
+// The clean-up of flash that start-up runs on both navigation folders: an
+// "X.old" whose "X" is missing is put back, every other leftover of the
+// safe copy is deleted.
 void CleanUpFlashLeftovers();

@@ -22,6 +22,13 @@ bool FileExists(LPCWSTR path)
     return path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+void ClearReadOnly(LPCWSTR path)
+{
+    DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
 bool SafeCopyFile(LPCWSTR source, LPCWSTR destination)
 {
     if (!source || !destination)
@@ -50,6 +57,9 @@ bool SafeCopyFile_Updated(LPCWSTR source, LPCWSTR destination)
             NKDbgPrintfW(u"\r\nError on 'MoveFile in SafeCopyFile_Updated for Restore.'. LastErrorCode[%d]", GetLastError());
         return false;
     }
+    // The file moved aside keeps its attributes; a read-only one would
+    // stay behind and block every later replacement.
+    ClearReadOnly(old_name.c_str());
     if (!DeleteFileW(old_name.c_str())) {
         NKDbgPrintfW(u"\r\nError on 'DeleteFile' in 'SafeCopyFile_Updated'. LastErrorCode[%d]", GetLastError());
         return false;
@@ -67,6 +77,8 @@ bool SafeCopyFile_CopyNew(LPCWSTR source, LPCWSTR destination)
     if (!TemporaryName(destination, u".new", new_name))
         return false;
 
+    // A copy left by an earlier attempt is overwritten, even a read-only one.
+    ClearReadOnly(new_name.c_str());
     if (!CopyFileW(source, new_name.c_str(), FALSE)) {
         NKDbgPrintfW(u"\r\nError on 'CopyFile' in 'SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
         return false;

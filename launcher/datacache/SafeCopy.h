@@ -9,6 +9,10 @@
 // A file exists when its attributes can be read.
 bool FileExists(LPCWSTR path);
 
+// Lets a leftover of the safe copy be overwritten or deleted: a copy keeps
+// the attributes of its source, the read-only one included.
+void ClearReadOnly(LPCWSTR path);
+
 // Replaces or creates `destination` with a copy of `source`.
 bool SafeCopyFile(LPCWSTR source, LPCWSTR destination);
 bool SafeCopyFile_Updated(LPCWSTR source, LPCWSTR destination);

@@ -201,6 +201,20 @@ TEST_F(BackupPass, AChangeWhoseCopyFailedIsTriedAgain)
     EXPECT_EQ(Flash()["User/route.dat"], "route v2");
 }
 
+TEST_F(BackupPass, AReadOnlyFileInFlashIsBackedUpInEveryPass)
+{
+    for (const char* side : { "ResidentFlash", "kaTrip" })
+        m_device.SetReadOnly(std::string(side) + "/VXRoad/User/route.dat", true);
+    for (int pass = 2; pass <= 3; ++pass) {
+        m_device.SetReadOnly("kaTrip/VXRoad/User/route.dat", false);
+        Change("User/route.dat", "route v" + std::to_string(pass), 1'700'000'000 + pass);
+        DoBackup(m_inventory);
+        EXPECT_EQ(m_inventory.successCount(), 1) << "pass " << pass;
+        EXPECT_EQ(Flash()["User/route.dat"], "route v" + std::to_string(pass)) << "pass " << pass;
+        EXPECT_EQ(Flash().count("User/route.dat.old"), 0u) << "pass " << pass;
+    }
+}
+
 TEST_F(BackupPass, AFileWhoseFlashPathIsTooLongIsSkippedAsAFailure)
 {
     // "\kaTrip\VXRoad\User\" and the name fit a path; the flash path is

@@ -56,19 +56,31 @@ TEST_F(BootScenario, TheCardKeepsItsDataWhenAFileDidNotReachFlash)
     EXPECT_EQ(m_device.LogCount("\r\nSD card data kept: not every file reached flash"), 1);
 }
 
+// Leftovers keep the attributes of the files they were made from, the
+// read-only one included.
 TEST_F(BootScenario, LeftoversOfInterruptedCopiesAreCleanedAndLostOriginalsPutBack)
 {
-    m_device.WriteFile("ResidentFlash/VXRoad/Map/a.dat", "new a");
-    m_device.WriteFile("ResidentFlash/VXRoad/Map/a.dat.old", "old a");
-    m_device.WriteFile("ResidentFlash/VXRoad/Map/b.dat.old", "only copy of b");
-    m_device.WriteFile("ResidentFlash/VXRoad/Map/c.dat.new", "half of c");
-    m_device.WriteFile("ResidentFlash/VXRoad2/d.dat.NEW", "d");
-    m_device.WriteFile("ResidentFlash/VXRoad2/e.old.dat", "e");
-    UseMemoryDisk(m_inventory);
-    EXPECT_EQ(m_device.Files("ResidentFlash"), (Files { { "VXRoad/Map/a.dat", "new a" }, { "VXRoad/Map/b.dat", "only copy of b" } }));
-    EXPECT_EQ(m_device.LogCount("\r\nRestore a file [\\Residentflash\\VXRoad\\Map\\b.dat] - Result [TRUE]"), 1);
-    EXPECT_EQ(m_device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad\\Map\\a.dat.old] - Result [TRUE]"), 1);
-    EXPECT_EQ(m_device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\e.old.dat] - Result [TRUE]"), 1);
+    for (bool read_only : { false, true }) {
+        NavigationDevice device;
+        device.WriteFile("ResidentFlash/VXRoad/Map/a.dat", "new a");
+        device.WriteFile("ResidentFlash/VXRoad/Map/a.dat.old", "old a");
+        device.WriteFile("ResidentFlash/VXRoad/Map/b.dat.old", "only copy of b");
+        device.WriteFile("ResidentFlash/VXRoad/Map/c.dat.new", "half of c");
+        device.WriteFile("ResidentFlash/VXRoad2/d.dat.NEW", "d");
+        device.WriteFile("ResidentFlash/VXRoad2/e.old.dat", "e");
+        for (const char* file : { "VXRoad/Map/a.dat.old", "VXRoad/Map/b.dat.old", "VXRoad/Map/c.dat.new", "VXRoad2/d.dat.NEW" })
+            device.SetReadOnly(std::string("ResidentFlash/") + file, read_only);
+        FileInventory inventory;
+        UseMemoryDisk(inventory);
+        const char* what = read_only ? "read-only" : "writable";
+        EXPECT_EQ(device.Files("ResidentFlash"), (Files { { "VXRoad/Map/a.dat", "new a" }, { "VXRoad/Map/b.dat", "only copy of b" } }))
+            << what;
+        EXPECT_EQ(device.LogCount("\r\nRestore a file [\\Residentflash\\VXRoad\\Map\\b.dat] - Result [TRUE]"), 1) << what;
+        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad\\Map\\a.dat.old] - Result [TRUE]"), 1) << what;
+        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\d.dat.NEW] - Result [TRUE]"), 1) << what;
+        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\e.old.dat] - Result [TRUE]"), 1) << what;
+        EXPECT_EQ(device.LogCount("Result [FALSE]"), 0) << what;
+    }
 }
 
 TEST_F(BootScenario, AMissingMemoryDiskFolderIsCreated)

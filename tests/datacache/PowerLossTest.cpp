@@ -80,23 +80,30 @@ void AtEveryPoint(const std::function<void(Fault, std::uint64_t, bool& reached_e
 TEST(PowerLoss, TheSafeCopyNeverLeavesAPartOfAFile)
 {
     for (bool existing : { true, false }) {
-        AtEveryPoint([&](Fault fault, std::uint64_t point, bool& reached_end) {
-            NavigationDevice device;
-            device.WriteFile("kaTrip/VXRoad/Map/a.dat", std::string(100'000, 'N'));
-            device.MakeFolder("ResidentFlash/VXRoad/Map");
-            if (existing)
-                device.WriteFile("ResidentFlash/VXRoad/Map/a.dat", std::string(50'000, 'O'));
+        // Copies keep the read-only attribute, and so do the leftovers.
+        for (bool read_only : { false, true }) {
+            AtEveryPoint([&](Fault fault, std::uint64_t point, bool& reached_end) {
+                NavigationDevice device;
+                device.WriteFile("kaTrip/VXRoad/Map/a.dat", std::string(100'000, 'N'));
+                device.SetReadOnly("kaTrip/VXRoad/Map/a.dat", read_only);
+                device.MakeFolder("ResidentFlash/VXRoad/Map");
+                if (existing) {
+                    device.WriteFile("ResidentFlash/VXRoad/Map/a.dat", std::string(50'000, 'O'));
+                    device.SetReadOnly("ResidentFlash/VXRoad/Map/a.dat", read_only);
+                }
 
-            Inject(fault, point);
-            SafeCopyFile(u"\\kaTrip\\VXRoad\\Map\\a.dat", u"\\ResidentFlash\\VXRoad\\Map\\a.dat");
-            reached_end = point > ce::FileFaults::Count();
-            ce::FileFaults::Reset();
+                Inject(fault, point);
+                SafeCopyFile(u"\\kaTrip\\VXRoad\\Map\\a.dat", u"\\ResidentFlash\\VXRoad\\Map\\a.dat");
+                reached_end = point > ce::FileFaults::Count();
+                ce::FileFaults::Reset();
 
-            CleanUpFlashLeftovers();
-            std::string where = std::string(existing ? "replacing, " : "creating, ") + Name(fault) + " at " + std::to_string(point);
-            ExpectOnlyWholeFiles(device,
-                { { "VXRoad/Map/a.dat", { existing ? std::string(50'000, 'O') : kMissing, std::string(100'000, 'N') } } }, where);
-        });
+                CleanUpFlashLeftovers();
+                std::string where = std::string(existing ? "replacing" : "creating") + (read_only ? " read-only, " : ", ") + Name(fault)
+                    + " at " + std::to_string(point);
+                ExpectOnlyWholeFiles(device,
+                    { { "VXRoad/Map/a.dat", { existing ? std::string(50'000, 'O') : kMissing, std::string(100'000, 'N') } } }, where);
+            });
+        }
     }
 }
 

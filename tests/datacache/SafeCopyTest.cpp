@@ -43,9 +43,26 @@ TEST_F(SafeCopy, EachOperationHandsOverWhenTheOtherOneFits)
 
 TEST_F(SafeCopy, AStaleNewFileIsOverwrittenAndMovedIntoPlace)
 {
-    m_device.WriteFile("ResidentFlash/VXRoad/a.dat.new", "stale");
-    EXPECT_TRUE(SafeCopyFile(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\a.dat"));
-    EXPECT_EQ(m_device.Files("ResidentFlash"), (Files { { "VXRoad/a.dat", "new content" } }));
+    for (bool read_only : { false, true }) {
+        NavigationDevice device;
+        device.WriteFile("kaTrip/VXRoad/a.dat", "new content");
+        device.WriteFile("ResidentFlash/VXRoad/a.dat.new", "stale");
+        device.SetReadOnly("ResidentFlash/VXRoad/a.dat.new", read_only);
+        EXPECT_TRUE(SafeCopyFile(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\a.dat")) << "read-only: " << read_only;
+        EXPECT_EQ(device.Files("ResidentFlash"), (Files { { "VXRoad/a.dat", "new content" } })) << "read-only: " << read_only;
+    }
+}
+
+TEST_F(SafeCopy, AReadOnlyFileIsReplacedAgainAndAgainWithoutLeavingItsOldCopy)
+{
+    m_device.WriteFile("ResidentFlash/VXRoad/a.dat", "old");
+    m_device.SetReadOnly("ResidentFlash/VXRoad/a.dat", true);
+    m_device.SetReadOnly("kaTrip/VXRoad/a.dat", true);
+    for (int copy = 1; copy <= 2; ++copy) {
+        EXPECT_TRUE(SafeCopyFile(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\a.dat")) << "copy " << copy;
+        EXPECT_EQ(m_device.Files("ResidentFlash"), (Files { { "VXRoad/a.dat", "new content" } })) << "copy " << copy;
+    }
+    EXPECT_EQ(m_device.DebugLog(), "");
 }
 
 TEST_F(SafeCopy, ACopyIntoAMissingFolderFailsAndChangesNothing)
