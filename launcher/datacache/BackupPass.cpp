@@ -1,6 +1,6 @@
 #include "datacache/BackupPass.h"
 
-#include "datacache/FolderSearch.h"
+#include "datacache/FolderWalk.h"
 #include "datacache/NavigationPaths.h"
 #include "datacache/SafeCopy.h"
 
@@ -71,11 +71,6 @@ bool IsLookedUp(ce::WStringView relative)
     return !FilterLine(relative) && !IsHandledBeforeWalk(relative);
 }
 
-void LogTooLong(ce::WStringView root, ce::WStringView relative)
-{
-    NKDbgPrintfW(u"\r\nSkip [%s\\%s] - the path is too long", root, relative);
-}
-
 void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN32_FIND_DATAW& entry, LPCWSTR flash_root)
 {
     SYSTEMTIME creation = ToSystemTime(entry.ftCreationTime);
@@ -99,7 +94,7 @@ void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN
         auto destination = JoinPath(flash_root, relative, kBackupPathCapacity);
         bool copied = false;
         if (!source || !destination) {
-            LogTooLong(flash_root, relative);
+            LogPathTooLong(flash_root, relative);
         } else {
             NKDbgPrintfW(u"\r\n ==> Being Copy (Updated) [%s] to [%s]", *source, *destination);
             copied = SafeCopyFile(source->c_str(), destination->c_str());
@@ -118,7 +113,7 @@ void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN
     auto source = JoinPath(navigation::kMemoryDisk, relative, kBackupPathCapacity);
     auto destination = JoinPath(flash_root, relative, kBackupPathCapacity);
     if (!source || !destination) {
-        LogTooLong(flash_root, relative);
+        LogPathTooLong(flash_root, relative);
         inventory.CountFailure();
         return;
     }
@@ -134,63 +129,42 @@ void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN
         added->SetSeen(1);
 }
 
-// `looked_up` counts the files the walk looked up in the inventory.
-bool Walk(FileInventory& inventory, const ce::WString& folder, LPCWSTR flash_root, std::size_t& looked_up)
-{
-    FolderSearch search(folder);
-    if (!search.found())
-        return false;
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        if (search.IsFolder()) {
-            if (auto child = JoinPath(folder, search.name(), kTreePathCapacity))
-                Walk(inventory, *child, flash_root, looked_up);
-            else
-                LogTooLong(folder, search.name());
-            continue;
-        }
-        if (auto relative = RelativeName(folder, search.name())) {
-            if (IsLookedUp(*relative))
-                ++looked_up;
-            BackUpFile(inventory, *relative, search.entry(), flash_root);
-        }
-    } while (search.Next());
-    return true;
-}
+// The walks over the memory disk name files by their part below the
+// navigation folder.
+const WalkRules kMemoryDiskRules { .log_too_long = true, .file_paths = false };
+const WalkRules kQuietMemoryDiskRules { .log_too_long = false, .file_paths = false };
 
-// Whether the tree holds a file the walk would look up; the search stops
-// at the first one.
-bool HoldsNavigationData(const ce::WString& folder)
+// The walk that copies changed and new files; `looked_up` counts the files it
+// looked up in the inventory.
+bool Walk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flash_root, std::size_t& looked_up)
 {
-    FolderSearch search(folder);
-    if (!search.found())
-        return false;
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        if (search.IsFolder()) {
-            auto child = JoinPath(folder, search.name(), kTreePathCapacity);
-            if (child && HoldsNavigationData(*child))
-                return true;
-            continue;
-        }
-        auto relative = RelativeName(folder, search.name());
-        if (relative && IsLookedUp(*relative))
-            return true;
-    } while (search.Next());
-    return false;
+    auto back_up = [&](const WalkEntry& file) {
+        auto relative = RelativeName(file.folder, file.name());
+        if (!relative)
+            return;
+        if (IsLookedUp(*relative))
+            ++looked_up;
+        BackUpFile(inventory, *relative, file.data, flash_root);
+    };
+    return WalkFolderTree(folder, kMemoryDiskRules, { .file = back_up }).listed;
 }
 
 // Why the memory disk cannot tell what the navigation program deleted, or
 // null when it can. A memory disk that cannot be searched, or that holds
-// no navigation data, has lost it: nothing there was deleted on purpose.
+// no file the walk would look up, has lost its navigation data: nothing
+// there was deleted on purpose.
 const char16_t* NoDataReason()
 {
-    FolderSearch top(navigation::kMemoryDisk);
-    if (!top.found() && top.error() != ERROR_FILE_NOT_FOUND && top.error() != ERROR_NO_MORE_FILES)
+    bool found = false;
+    auto look = [&](const WalkEntry& file) {
+        auto relative = RelativeName(file.folder, file.name());
+        if (relative && IsLookedUp(*relative))
+            found = true;
+    };
+    WalkOutcome walked = WalkFolderTree(navigation::kMemoryDisk, kQuietMemoryDiskRules, { .file = look, .stop = &found });
+    if (!walked.listed && !walked.every_folder_searched)
         return u"the memory disk cannot be searched";
-    if (!HoldsNavigationData(navigation::kMemoryDisk))
+    if (!found)
         return u"no navigation data on the memory disk";
     return nullptr;
 }
@@ -282,7 +256,7 @@ void DeleteDisappeared(FileInventory& inventory)
         if (flash)
             DeleteIfPresent(flash->c_str());
         if (!memory || !flash)
-            LogTooLong(navigation::kFlashRoot, record->name());
+            LogPathTooLong(navigation::kFlashRoot, record->name());
     }
 }
 

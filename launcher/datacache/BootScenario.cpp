@@ -1,6 +1,6 @@
 #include "datacache/BootScenario.h"
 
-#include "datacache/FolderSearch.h"
+#include "datacache/FolderWalk.h"
 #include "datacache/NavigationPaths.h"
 #include "datacache/SafeCopy.h"
 #include "datacache/TreeOperations.h"
@@ -15,35 +15,23 @@ bool EndsWith(ce::WStringView name, ce::WStringView suffix)
     return name.size() > suffix.size() && ce::EqualsIgnoreCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
-// Puts back every "X.old" of the tree whose "X" is missing: a replacement
-// that was interrupted before its new copy was in place. The other
-// leftovers of the safe copy lose their read-only attribute, so that the
-// clean-up can delete them.
-void PrepareLeftovers(const ce::WString& folder)
+// Puts back an "X.old" whose "X" is missing: a replacement that was
+// interrupted before its new copy was in place. The other leftovers of the
+// safe copy lose their read-only attribute, so that the clean-up can delete
+// them.
+void PrepareLeftover(const WalkEntry& file)
 {
-    FolderSearch search(folder);
-    if (!search.found())
-        return;
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        auto child = JoinPath(folder, search.name(), kTreePathCapacity);
-        if (!child)
-            continue;
-        if (search.IsFolder()) {
-            PrepareLeftovers(*child);
-        } else if (EndsWith(search.name(), kOldSuffix)) {
-            ce::WString original = child->substr(0, child->size() - kOldSuffix.size());
-            if (!FileExists(original.c_str())) {
-                BOOL restored = MoveFileW(child->c_str(), original.c_str());
-                NKDbgPrintfW(u"\r\nRestore a file [%s] - Result [%s]", original, restored == TRUE ? u"TRUE" : u"FALSE");
-            } else {
-                ClearReadOnly(child->c_str());
-            }
-        } else if (EndsWith(search.name(), kNewSuffix)) {
-            ClearReadOnly(child->c_str());
+    if (EndsWith(file.name(), kOldSuffix)) {
+        ce::WString original = file.path.substr(0, file.path.size() - kOldSuffix.size());
+        if (!FileExists(original.c_str())) {
+            BOOL restored = MoveFileW(file.path.c_str(), original.c_str());
+            NKDbgPrintfW(u"\r\nRestore a file [%s] - Result [%s]", original, restored == TRUE ? u"TRUE" : u"FALSE");
+        } else {
+            ClearReadOnly(file.path.c_str());
         }
-    } while (search.Next());
+    } else if (EndsWith(file.name(), kNewSuffix)) {
+        ClearReadOnly(file.path.c_str());
+    }
 }
 
 }
@@ -51,7 +39,7 @@ void PrepareLeftovers(const ce::WString& folder)
 void CleanUpFlashLeftovers()
 {
     for (const char16_t* folder : { navigation::kFlashData, navigation::kFlashData2 }) {
-        PrepareLeftovers(folder);
+        WalkFolderTree(folder, { .log_too_long = false, .file_paths = true }, { .file = PrepareLeftover });
         DeleteMatchingFiles(folder, u".old");
         DeleteMatchingFiles(folder, u".new");
     }

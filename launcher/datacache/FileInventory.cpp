@@ -1,6 +1,6 @@
 #include "datacache/FileInventory.h"
 
-#include "datacache/FolderSearch.h"
+#include "datacache/FolderWalk.h"
 
 namespace {
 
@@ -9,31 +9,17 @@ bool IsSpecialTarget(ce::WStringView relative_name)
     return relative_name.find(u"\\Map\\SDI") != ce::WStringView::npos && relative_name.find(u".dat") != ce::WStringView::npos;
 }
 
-bool Gather(FileInventory& inventory, const ce::WString& folder)
+// Files outside the navigation data have no relative name and are not part
+// of the inventory.
+void AddFile(FileInventory& inventory, const WalkEntry& file)
 {
-    FolderSearch search(folder);
-    if (!search.found())
-        return false;
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        if (search.IsFolder()) {
-            if (auto child = JoinPath(folder, search.name(), kTreePathCapacity))
-                Gather(inventory, *child);
-            continue;
-        }
-        // Files outside the navigation data have no relative name and are
-        // not part of the inventory.
-        auto relative = RelativeName(folder, search.name());
-        if (!relative)
-            continue;
-        const WIN32_FIND_DATAW& entry = search.entry();
-        if (!inventory.AddRecord(*relative, entry.nFileSizeLow, ToSystemTime(entry.ftCreationTime), ToSystemTime(entry.ftLastWriteTime)))
-            continue;
-        if (IsSpecialTarget(*relative))
-            NKDbgPrintfW(u"  --> It's Special Target");
-    } while (search.Next());
-    return true;
+    auto relative = RelativeName(file.folder, file.name());
+    if (!relative)
+        return;
+    if (!inventory.AddRecord(*relative, file.data.nFileSizeLow, ToSystemTime(file.data.ftCreationTime), ToSystemTime(file.data.ftLastWriteTime)))
+        return;
+    if (IsSpecialTarget(*relative))
+        NKDbgPrintfW(u"  --> It's Special Target");
 }
 
 }
@@ -90,5 +76,10 @@ std::optional<ce::WString> RelativeName(ce::WStringView folder, ce::WStringView 
 
 bool GatherFileInfo(FileInventory& inventory, LPCWSTR folder)
 {
-    return folder && Gather(inventory, folder);
+    if (!folder)
+        return false;
+    // Records are named by their part below the navigation folder, and a
+    // folder whose path does not fit is passed over without a word.
+    WalkRules rules { .log_too_long = false, .file_paths = false };
+    return WalkFolderTree(folder, rules, { .file = [&](const WalkEntry& file) { AddFile(inventory, file); } }).listed;
 }

@@ -1,112 +1,57 @@
 #include "datacache/TreeOperations.h"
 
 #include "datacache/CopyQueue.h"
-#include "datacache/FolderSearch.h"
+#include "datacache/FolderWalk.h"
 
 namespace {
 
-void LogTooLong(ce::WStringView folder, ce::WStringView name)
-{
-    NKDbgPrintfW(u"\r\nSkip [%s\\%s] - the path is too long", folder, name);
-}
-
-// A search that failed for another reason than finding nothing means that
-// part of the tree was not looked at.
-bool SearchedOrEmpty(const FolderSearch& search)
-{
-    return search.found() || search.error() == ERROR_FILE_NOT_FOUND || search.error() == ERROR_NO_MORE_FILES;
-}
+const WalkRules kTreeRules { .log_too_long = true, .file_paths = true };
 
 // Walks the source in order, making the destination's folders as it goes;
-// the files go to `copies`.
+// the files go to `copies`. False when the source yields no entry.
 bool CopyTree(const ce::WString& source, const ce::WString& destination, CopyQueue& copies, bool& every_copy_succeeded)
 {
+    // An entry's destination: the destination folder and the entry's path
+    // below the source folder.
+    auto destination_of = [&](const WalkEntry& entry) -> std::optional<ce::WString> {
+        ce::WStringView below = ce::WStringView(entry.path).substr(source.size());
+        if (destination.size() + below.size() + 1 > kTreePathCapacity) {
+            LogPathTooLong(entry.folder, entry.name());
+            every_copy_succeeded = false;
+            return std::nullopt;
+        }
+        return destination + ce::WString(below);
+    };
+    auto copy_file = [&](const WalkEntry& file) {
+        if (auto to = destination_of(file))
+            copies.Add(file.path, std::move(*to));
+    };
+    auto make_folder = [&](const WalkEntry& folder) {
+        auto to = destination_of(folder);
+        if (to)
+            CreateDirectoryW(to->c_str(), nullptr);
+        return to.has_value();
+    };
+
     CreateDirectoryW(destination.c_str(), nullptr);
-    FolderSearch search(source);
-    if (!search.found()) {
-        if (!SearchedOrEmpty(search))
-            every_copy_succeeded = false;
-        return false;
-    }
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        auto from = JoinPath(source, search.name(), kTreePathCapacity);
-        auto to = JoinPath(destination, search.name(), kTreePathCapacity);
-        if (!from || !to) {
-            LogTooLong(source, search.name());
-            every_copy_succeeded = false;
-            continue;
-        }
-        if (search.IsFolder())
-            CopyTree(*from, *to, copies, every_copy_succeeded);
-        else
-            copies.Add(std::move(*from), std::move(*to));
-    } while (search.Next());
-    return true;
-}
-
-bool RemoveFolderTree(const ce::WString& folder)
-{
-    FolderSearch search(folder);
-    if (!search.found())
-        return false;
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        auto child = JoinPath(folder, search.name(), kTreePathCapacity);
-        if (!child) {
-            LogTooLong(folder, search.name());
-            continue;
-        }
-        if (search.IsFolder()) {
-            // The inner call leaves an empty subfolder in place; this removal
-            // is what takes it away.
-            RemoveFolderTree(*child);
-            RemoveDirectoryW(child->c_str());
-        } else {
-            DeleteFileW(child->c_str());
-        }
-    } while (search.Next());
-    RemoveDirectoryW(folder.c_str());
-    return true;
-}
-
-void DeleteMatching(const ce::WString& folder, const ce::WString& lower_text)
-{
-    FolderSearch search(folder);
-    if (!search.found())
-        return;
-    do {
-        if (search.IsSkippedFolder())
-            continue;
-        auto child = JoinPath(folder, search.name(), kTreePathCapacity);
-        if (!child) {
-            LogTooLong(folder, search.name());
-            continue;
-        }
-        if (search.IsFolder()) {
-            DeleteMatching(*child, lower_text);
-        } else if (ce::LowerCaseCopy(search.name()).find(lower_text) != ce::WString::npos) {
-            BOOL deleted = DeleteFileW(child->c_str());
-            NKDbgPrintfW(u"\r\nDelete a file [%s] - Result [%s]", *child, deleted == TRUE ? u"TRUE" : u"FALSE");
-        }
-    } while (search.Next());
+    WalkOutcome walked = WalkFolderTree(source, kTreeRules, { .file = copy_file, .enter_folder = make_folder });
+    if (!walked.every_folder_searched || walked.too_long > 0)
+        every_copy_succeeded = false;
+    return walked.listed;
 }
 
 }
 
 bool XCopy(LPCWSTR source, LPCWSTR destination, bool* everyCopySucceeded)
 {
-    bool every_copy_succeeded = true;
+    bool every_copy_succeeded = false;
     bool result = false;
     if (source && destination) {
+        every_copy_succeeded = true;
         CopyQueue copies;
         result = CopyTree(source, destination, copies, every_copy_succeeded);
         if (!copies.Finish())
             every_copy_succeeded = false;
-    } else {
-        every_copy_succeeded = false;
     }
     if (everyCopySucceeded)
         *everyCopySucceeded = every_copy_succeeded;
@@ -115,7 +60,22 @@ bool XCopy(LPCWSTR source, LPCWSTR destination, bool* everyCopySucceeded)
 
 bool RemoveTree(LPCWSTR folder)
 {
-    return folder && RemoveFolderTree(folder);
+    if (!folder)
+        return false;
+    auto delete_file = [](const WalkEntry& file) { DeleteFileW(file.path.c_str()); };
+    auto remove_folder = [](const WalkEntry& child, bool listed) {
+        // A folder whose entries were walked is removed after them; the
+        // removal that follows is what takes away a folder that listed
+        // nothing.
+        if (listed)
+            RemoveDirectoryW(child.path.c_str());
+        RemoveDirectoryW(child.path.c_str());
+    };
+    WalkOutcome walked = WalkFolderTree(folder, kTreeRules, { .file = delete_file, .leave_folder = remove_folder });
+    if (!walked.listed)
+        return false;
+    RemoveDirectoryW(folder);
+    return true;
 }
 
 void DeleteMatchingFiles(LPCWSTR folder, LPCWSTR text)
@@ -128,5 +88,12 @@ void DeleteMatchingFiles(LPCWSTR folder, LPCWSTR text)
         NKDbgPrintfW(u"\r\nSkip deleting in [%s] - the text is too long", folder);
         return;
     }
-    DeleteMatching(folder, ce::LowerCaseCopy(match));
+    const ce::WString lower_text = ce::LowerCaseCopy(match);
+    auto delete_if_matching = [&](const WalkEntry& file) {
+        if (ce::LowerCaseCopy(file.name()).find(lower_text) == ce::WString::npos)
+            return;
+        BOOL deleted = DeleteFileW(file.path.c_str());
+        NKDbgPrintfW(u"\r\nDelete a file [%s] - Result [%s]", file.path, deleted == TRUE ? u"TRUE" : u"FALSE");
+    };
+    WalkFolderTree(folder, kTreeRules, { .file = delete_if_matching });
 }
