@@ -25,6 +25,8 @@ extern char** environ;
 
 namespace {
 
+using namespace launcher::datacache;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

@@ -4,6 +4,8 @@
 #include "datacache/NavigationPaths.h"
 #include "datacache/SafeCopy.h"
 
+namespace launcher::datacache {
+
 namespace {
 
 struct SpecialFile {
@@ -268,4 +270,6 @@ void BackupOnRequest(FileInventory& bootInventory)
     NKDbgPrintfW(u"\r\n\nGathered File count is [%d] -> Checked [%d] -> DoBackup Succ[%d], Fail[%d]", bootInventory.Count(),
         bootInventory.checkedCount(), bootInventory.successCount(), bootInventory.failureCount());
     LogBothSides();
+}
+
 }

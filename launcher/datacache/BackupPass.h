@@ -2,6 +2,8 @@
 
 #include "datacache/FileInventory.h"
 
+namespace launcher::datacache {
+
 // Brings flash in line with the memory disk: changed and new files are
 // copied with the safe copy, files that disappeared are deleted on both
 // sides, and the counters of `inventory` tell the outcome. A memory disk
@@ -19,3 +21,5 @@ void DeleteDisappeared(FileInventory& inventory);
 // The whole handling of a backup request: both sides' file lists to the
 // debug log, the pass and its summary line, and both lists again.
 void BackupOnRequest(FileInventory& bootInventory);
+
+}

@@ -5,6 +5,8 @@
 #include "datacache/SafeCopy.h"
 #include "datacache/TreeOperations.h"
 
+namespace launcher::datacache {
+
 namespace {
 
 constexpr ce::WStringView kOldSuffix = u".old";
@@ -71,4 +73,6 @@ void UseMemoryDisk(FileInventory& bootInventory)
     NKDbgPrintfW(u"\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== ----------- ===========");
     GatherFileInfo(bootInventory, navigation::kMemoryDisk);
     NKDbgPrintfW(u"\r\nGathered File count is [%d]", bootInventory.Count());
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include "datacache/FileInventory.h"
 
+namespace launcher::datacache {
+
 // The boot scenario "UseMemoryDisk": new navigation data from the SD card
 // into flash, the leftovers of interrupted safe copies cleaned from flash,
 // the navigation data copied from flash to the memory disk, and the boot
@@ -12,3 +14,5 @@ void UseMemoryDisk(FileInventory& bootInventory);
 // "X.old" whose "X" is missing is put back, every other leftover of the
 // safe copy is deleted.
 void CleanUpFlashLeftovers();
+
+}

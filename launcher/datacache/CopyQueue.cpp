@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+namespace launcher::datacache {
+
 namespace {
 
 // Helpers start once this many files wait: below it they cost more than
@@ -83,4 +85,6 @@ bool CopyQueue::Finish()
     m_helpers.clear();
     std::lock_guard lock(m_mutex);
     return m_all_copied;
+}
+
 }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+namespace launcher::datacache {
+
 // Files to copy, copied by a few threads at once while the walk that finds
 // them goes on. The copies of a tree are independent of each other, and a
 // host with several cores finishes the boot copy sooner when they overlap;
@@ -44,3 +46,5 @@ private:
     bool m_all_copied { true };
     std::vector<HANDLE> m_helpers;
 };
+
+}

@@ -2,6 +2,8 @@
 
 #include "datacache/FolderWalk.h"
 
+namespace launcher::datacache {
+
 namespace {
 
 bool IsSpecialTarget(ce::WStringView relative_name)
@@ -82,4 +84,6 @@ bool GatherFileInfo(FileInventory& inventory, LPCWSTR folder)
     // folder whose path does not fit is passed over without a word.
     WalkRules rules { .log_too_long = false, .file_paths = false };
     return WalkFolderTree(folder, rules, { .file = [&](const WalkEntry& file) { AddFile(inventory, file); } }).listed;
+}
+
 }

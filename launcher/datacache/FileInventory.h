@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace launcher::datacache {
+
 // The list of the files of a navigation data tree, with the counters of the
 // backup pass. The boot inventory, gathered once at start-up, is what every
 // backup pass compares the memory disk against.
@@ -50,3 +52,5 @@ std::optional<ce::WString> RelativeName(ce::WStringView folder, ce::WStringView 
 // Adds a record for every file of the tree below `folder`; false when the
 // top folder yields nothing.
 bool GatherFileInfo(FileInventory& inventory, LPCWSTR folder);
+
+}

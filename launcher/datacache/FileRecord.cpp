@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace launcher::datacache {
+
 namespace {
 
 constexpr DWORD kSizeDiffers = 0x1;
@@ -50,4 +52,6 @@ void FileRecord::Print(ce::WStringView suffix) const
         m_creation.wYear, m_creation.wMonth, m_creation.wDay, m_creation.wHour, m_creation.wMinute, m_creation.wSecond,
         m_last_write.wYear, m_last_write.wMonth, m_last_write.wDay, m_last_write.wHour, m_last_write.wMinute,
         m_last_write.wSecond, suffix);
+}
+
 }

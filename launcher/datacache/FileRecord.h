@@ -2,6 +2,8 @@
 
 #include "platform/Win32.h"
 
+namespace launcher::datacache {
+
 // One file of a navigation data tree: its name relative to the navigation
 // data ("VXRoad\Map\SDI\TSdiPart.dat"), size and times, and whether the
 // current backup pass found it.
@@ -30,3 +32,5 @@ private:
     SYSTEMTIME m_creation {};
     SYSTEMTIME m_last_write {};
 };
+
+}

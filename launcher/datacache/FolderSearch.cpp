@@ -1,5 +1,7 @@
 #include "datacache/FolderSearch.h"
 
+namespace launcher::datacache {
+
 FolderSearch::FolderSearch(ce::WStringView folder)
 {
     ce::WString pattern(folder);
@@ -37,4 +39,6 @@ SYSTEMTIME ToSystemTime(const FILETIME& time)
     SYSTEMTIME out {};
     FileTimeToSystemTime(&time, &out);
     return out;
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace launcher::datacache {
+
 // Walks the entries of one folder with the pattern folder + "\*.*". The
 // search handle is closed when the walk ends.
 class FolderSearch {
@@ -46,3 +48,5 @@ std::optional<ce::WString> JoinPath(ce::WStringView folder, ce::WStringView name
 
 // The file time as the system time record the inventory keeps.
 SYSTEMTIME ToSystemTime(const FILETIME& time);
+
+}

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace launcher::datacache {
+
 namespace {
 
 // A search that failed for another reason than finding nothing means that
@@ -83,4 +85,6 @@ WalkOutcome WalkFolderTree(const ce::WString& top, const WalkRules& rules, const
 void LogPathTooLong(ce::WStringView folder, ce::WStringView name)
 {
     NKDbgPrintfW(u"\r\nSkip [%s\\%s] - the path is too long", folder, name);
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace launcher::datacache {
+
 // One entry of a listed folder, as a walk hands it over.
 struct WalkEntry {
     const ce::WString& folder;
@@ -57,3 +59,5 @@ WalkOutcome WalkFolderTree(const ce::WString& top, const WalkRules& rules, const
 
 // The line of an entry passed over because its path would not fit.
 void LogPathTooLong(ce::WStringView folder, ce::WStringView name);
+
+}

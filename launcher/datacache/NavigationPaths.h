@@ -2,7 +2,7 @@
 
 // The navigation data: the memory disk holds the working copy, flash the
 // lasting one, and the SD card brings new data.
-namespace navigation {
+namespace launcher::datacache::navigation {
 
 inline constexpr const char16_t* kMemoryDisk = u"\\kaTrip";
 inline constexpr const char16_t* kMemoryDiskData = u"\\kaTrip\\VXRoad";

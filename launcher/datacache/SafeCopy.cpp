@@ -1,5 +1,7 @@
 #include "datacache/SafeCopy.h"
 
+namespace launcher::datacache {
+
 namespace {
 
 // The destination's ".old" or ".new" name, or nothing when it would not fit
@@ -103,4 +105,6 @@ bool DeleteIfPresent(LPCWSTR path)
 bool CopyIfPresent(LPCWSTR source, LPCWSTR destination, bool failIfExists)
 {
     return FileExists(source) && destination && CopyFileW(source, destination, failIfExists ? TRUE : FALSE);
+}
+
 }

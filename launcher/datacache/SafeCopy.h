@@ -2,6 +2,8 @@
 
 #include "platform/Win32.h"
 
+namespace launcher::datacache {
+
 // A file in flash is never overwritten in place: an existing one is moved
 // aside to a name ending in ".old", a new one is written under a name ending
 // in ".new", and start-up cleans up what an interrupted copy left.
@@ -23,3 +25,5 @@ bool CopyIfPresent(LPCWSTR source, LPCWSTR destination, bool failIfExists);
 
 // The longest destination whose temporary names fit their buffer.
 constexpr std::size_t kSafeCopyDestinationLimit = MAX_PATH - 5;
+
+}

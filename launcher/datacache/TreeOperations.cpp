@@ -3,6 +3,8 @@
 #include "datacache/CopyQueue.h"
 #include "datacache/FolderWalk.h"
 
+namespace launcher::datacache {
+
 namespace {
 
 const WalkRules kTreeRules { .log_too_long = true, .file_paths = true };
@@ -96,4 +98,6 @@ void DeleteMatchingFiles(LPCWSTR folder, LPCWSTR text)
         NKDbgPrintfW(u"\r\nDelete a file [%s] - Result [%s]", file.path, deleted == TRUE ? u"TRUE" : u"FALSE");
     };
     WalkFolderTree(folder, kTreeRules, { .file = delete_if_matching });
+}
+
 }

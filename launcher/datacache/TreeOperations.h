@@ -2,6 +2,8 @@
 
 #include "platform/Win32.h"
 
+namespace launcher::datacache {
+
 // Copies every file of the source tree into the destination tree, creating
 // folders as needed; files only the destination holds stay. False only when
 // the source yields no entry (missing or empty). `everyCopySucceeded`, when
@@ -15,3 +17,5 @@ bool RemoveTree(LPCWSTR folder);
 // Deletes every file of the tree whose name, in lower case, contains the
 // lower-case `text`, and logs each attempt.
 void DeleteMatchingFiles(LPCWSTR folder, LPCWSTR text);
+
+}

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace launcher::datacache;
+
 using Files = std::map<std::string, std::string>;
 
 // Flash holds navigation data; start-up has copied it to the memory disk

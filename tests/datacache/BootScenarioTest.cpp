@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace launcher::datacache;
+
 using Files = std::map<std::string, std::string>;
 
 class BootScenario : public ::testing::Test {

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace launcher::datacache;
+
 std::vector<ce::WString> Names(const FileInventory& inventory)
 {
     std::vector<ce::WString> names;

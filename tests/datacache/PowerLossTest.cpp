@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace launcher::datacache;
+
 using Files = std::map<std::string, std::string>;
 constexpr const char* kMissing = "<missing>";
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace launcher::datacache;
+
 using Files = std::map<std::string, std::string>;
 
 class SafeCopy : public ::testing::Test {
