@@ -3,51 +3,14 @@
 #include "platform/core/DeviceRoot.h"
 #include "platform/core/LastError.h"
 #include "platform/devices/HostStateFile.h"
+#include "platform/devices/HostStateLock.h"
 #include "platform/devices/Registry.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace ce {
 
 namespace {
-
-// flock() on a descriptor of our own: it excludes other processes and other
-// threads of this one alike, and dies with the process.
-class RegistryLock {
-public:
-    explicit RegistryLock(bool exclusive)
-    {
-        std::string path = DeviceRoot::StatePath(RegistryFile::kLockName);
-        if (path.empty())
-            return;
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0)
-            return;
-        int result;
-        do
-            result = ::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH);
-        while (result != 0 && errno == EINTR);
-        m_locked = result == 0;
-    }
-
-    ~RegistryLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
-
-    bool locked() const { return m_locked; }
-
-private:
-    int m_fd { -1 };
-    bool m_locked { false };
-};
 
 bool LoadContent(RegistryContent& content)
 {
@@ -73,7 +36,7 @@ std::string RegistryFile::HostPath()
 
 LONG RegistryFile::Read(const Reader& reader)
 {
-    RegistryLock lock(false);
+    HostStateLock lock(kLockName, HostStateLock::Mode::Shared);
     if (!lock.locked())
         return ERROR_NOT_READY;
     RegistryContent content;
@@ -84,7 +47,7 @@ LONG RegistryFile::Read(const Reader& reader)
 
 LONG RegistryFile::Update(const Writer& writer)
 {
-    RegistryLock lock(true);
+    HostStateLock lock(kLockName, HostStateLock::Mode::Exclusive);
     if (!lock.locked())
         return ERROR_NOT_READY;
     RegistryContent content;
