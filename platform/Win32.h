@@ -14,6 +14,7 @@
 #include "platform/files/CeStdio.h"
 #include "platform/files/FileApi.h"
 #include "platform/devices/Devices.h"
+#include "platform/module/ModuleApi.h"
 #include "platform/threads/ThreadApi.h"
 #include "platform/gdi/GdiApi.h"
 #include "platform/picture/Image.h"

@@ -102,7 +102,7 @@ HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR tableName)
 {
     HACCEL table = ce::Accelerators::Load(tableName);
     if (!table)
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return table;
 }
 
