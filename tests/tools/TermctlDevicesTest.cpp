@@ -86,6 +86,10 @@ TEST_F(Termctl, MistakesEndWithAClearMessageAndACode)
         { { "reg", "get", "HKCU", "No\\Such\\Key", "B" }, true, 1, "no key \"No\\Such\\Key\"" },
         { { "backlight", "set", "ten" }, true, 2, "is not a number" },
         { { "wave", "get", "extra" }, true, 2, "unexpected argument \"extra\"" },
+        { { "modem" }, true, 1, "no signal yet" },
+        { { "modem", "--rssi", "-70" }, true, 2, "give --rssi and --ecio together" },
+        { { "modem", "--rssi", "strong", "--ecio", "-5" }, true, 2, "--rssi: \"strong\" is not a number" },
+        { { "modem", "--rssi", "-70", "--ecio", "-5.5" }, true, 1, "no window is registered with the middleware" },
     };
     for (const Case& c : cases) {
         TermctlResult result = RunTermctl(c.arguments, c.with_root);
@@ -94,11 +98,12 @@ TEST_F(Termctl, MistakesEndWithAClearMessageAndACode)
     }
     TermctlResult missing = RunTermctl({ "reg", "get", "HKCU", "ControlPanel\\Volume", "Nothing" });
     EXPECT_EQ(missing.exit_code, 1) << "a missing value is an answer, not a failure";
+    EXPECT_EQ(RunTermctl({ "modem" }).out, "rssi -70 dBm, ecio -5.5 dB\n") << "a signal nobody was told of is kept";
 }
 
 TEST_F(Termctl, EveryCommandExplainsItself)
 {
-    for (const char* command : { "reg", "backlight", "wave", "key" }) {
+    for (const char* command : { "reg", "backlight", "wave", "key", "modem" }) {
         TermctlResult help = RunTermctl({ command, "--help" });
         EXPECT_EQ(help.exit_code, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("usage: termctl ") + command, 0), 0u) << help.out;

@@ -8,6 +8,7 @@ int RunRegistry(Arguments& arguments);
 int RunBacklight(Arguments& arguments);
 int RunWave(Arguments& arguments);
 int RunKey(Arguments& arguments);
+int RunModem(Arguments& arguments);
 
 int RunPeer(Arguments& arguments);
 int RunFind(Arguments& arguments);

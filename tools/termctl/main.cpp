@@ -40,6 +40,10 @@ const Command kCommands[] = {
     { "wave", "wave get | wave refuse | wave accept", "the audio device's volume word; make it refuse or accept changes", RunWave },
     { "key", "key NAME [--press | --release]",
         "a hardware event on \"PIO1:\" (callservice, launcher, volup, voldown, rearcam); a press and a release by default", RunKey },
+    { "modem", "modem [--rssi DBM --ecio DB]",
+        "set the modem's signal and send it to the windows registered with the middleware as their status report; "
+        "without options print it",
+        RunModem },
 };
 
 void PrintUsage(FILE* out)
