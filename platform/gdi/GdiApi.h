@@ -6,6 +6,7 @@
 
 #include "platform/core/LastError.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/RectApi.h"
 
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
