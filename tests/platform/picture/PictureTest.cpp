@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -84,7 +85,16 @@ const DecodeCase kDecodeCases[] = {
     { "quadrants24.bmp", Image::FormatPng, "quadrants.png", 0 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DecodesFixture, ::testing::ValuesIn(kDecodeCases));
+// "quadrants24.bmp" read as a BMP is quadrants24_bmp_AsBmp.
+std::string DecodeCaseName(const ::testing::TestParamInfo<DecodeCase>& info)
+{
+    std::string name = info.param.fixture;
+    std::replace(name.begin(), name.end(), '.', '_');
+    const char* formats[] = { "Unknown", "Bmp", "", "Jpeg", "Png" };
+    return name + "_As" + formats[info.param.format];
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DecodesFixture, ::testing::ValuesIn(kDecodeCases), DecodeCaseName);
 
 TEST_F(PictureFiles, MissingFileAndUnknownTypeFail)
 {
