@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ce {
@@ -42,20 +43,25 @@ WaitableObject::WaitResult WaitableObject::Wait(std::uint64_t deadline)
     EnsureClockListener();
     Clock& clock = Clock::Instance();
     std::unique_lock lock(DispatcherMutex());
-    while (!IsSignaledLocked()) {
+    while (!SatisfyWaitLocked()) {
         if (ThreadStop::Requested()) {
             // A terminated thread never waits again.
             lock.unlock();
             ThreadStop::Check();
             return WaitResult::TimedOut;
         }
-        if (deadline == std::numeric_limits<std::uint64_t>::max()) {
+        bool forever = deadline == std::numeric_limits<std::uint64_t>::max();
+        if (!forever && clock.Now() >= deadline)
+            return WaitResult::TimedOut;
+        std::optional<std::chrono::milliseconds> recheck = RecheckIntervalLocked();
+        if (forever && !recheck) {
             DispatcherCondition().wait(lock);
             continue;
         }
-        if (clock.Now() >= deadline)
-            return WaitResult::TimedOut;
-        DispatcherCondition().wait_until(lock, clock.HostDeadline(deadline));
+        auto until = forever ? std::chrono::steady_clock::time_point::max() : clock.HostDeadline(deadline);
+        if (recheck)
+            until = std::min(until, std::chrono::steady_clock::now() + *recheck);
+        DispatcherCondition().wait_until(lock, until);
     }
     return WaitResult::Signaled;
 }

@@ -2,13 +2,15 @@
 
 #include "platform/core/HandleTable.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace ce {
 
-// A kernel object that a thread can wait for (threads; later events and
+// A kernel object that a thread can wait for (threads, processes,
 // mutexes). All of them share one lock and one condition, like a kernel's
 // dispatcher lock: signalling is rare, and one condition lets a jump of the
 // device clock wake every waiter at once.
@@ -24,6 +26,16 @@ public:
 protected:
     // Called with the dispatcher lock held.
     virtual bool IsSignaledLocked() const = 0;
+
+    // Whether a wait ends now, called with the dispatcher lock held. An
+    // object that a wait takes (a mutex becomes owned) does so here, so
+    // that seeing it free and taking it are one step.
+    virtual bool SatisfyWaitLocked() { return IsSignaledLocked(); }
+
+    // An object whose state lives partly in another process (a named
+    // mutex owned there) is never signalled from here: its waiters look
+    // again after this long of host time.
+    virtual std::optional<std::chrono::milliseconds> RecheckIntervalLocked() const { return std::nullopt; }
 
     // Runs `change` under the dispatcher lock, then wakes every waiter.
     template <typename Change>
