@@ -341,11 +341,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     bool copied = CopyBytes(from.get(), to.get(), size);
     int error = errno;
     if (copied) {
-        // The copy keeps the last-write time and the attributes.
+        // The copy keeps the last-write time and the attributes, and the
+        // host's mode bits with them: a program copied from the SD card
+        // still runs on the host.
         timespec times[2] { info.st_atim, info.st_mtim };
         ::futimens(to.get(), times);
-        if (ce::IsReadOnly(info))
-            ::fchmod(to.get(), 0444);
+        ::fchmod(to.get(), info.st_mode & 0777);
     }
     if (!to.Close() && copied) {
         copied = false;

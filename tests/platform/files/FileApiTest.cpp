@@ -221,12 +221,31 @@ TEST_F(FileApi, CopyKeepsTheLastWriteTimeAndHonoursFailIfExists)
     EXPECT_EQ(m_device.ReadFile("dst.dat"), "small");
 }
 
-TEST_F(FileApi, CopyOfAReadOnlyFileIsReadOnlyToo)
+TEST_F(FileApi, CopyKeepsTheReadOnlyAttributeAndTheHostModeBits)
 {
-    m_device.WriteFile("ro.dat", "r");
-    m_device.SetReadOnly("ro.dat", true);
-    ASSERT_TRUE(CopyFileW(u"\\ro.dat", u"\\copy.dat", FALSE));
-    EXPECT_EQ(GetFileAttributesW(u"\\copy.dat") & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+    struct Case {
+        mode_t mode;
+        bool read_only;
+    };
+    const Case cases[] = {
+        { 0644, false },
+        { 0444, true },
+        // Programs copied from the SD card must still run on the host.
+        { 0755, false },
+        { 0555, true },
+        { 0700, false },
+    };
+    for (const Case& c : cases) {
+        m_device.WriteFile("source.dat", "r");
+        ASSERT_EQ(::chmod(m_device.Host("source.dat").c_str(), c.mode), 0);
+        ASSERT_TRUE(CopyFileW(u"\\source.dat", u"\\copy.dat", FALSE)) << std::oct << c.mode;
+        struct stat info {};
+        ASSERT_EQ(::stat(m_device.Host("copy.dat").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << std::oct << c.mode;
+        EXPECT_EQ((GetFileAttributesW(u"\\copy.dat") & FILE_ATTRIBUTE_READONLY) != 0, c.read_only) << std::oct << c.mode;
+        ASSERT_EQ(::chmod(m_device.Host("copy.dat").c_str(), 0644), 0);
+        ASSERT_EQ(::chmod(m_device.Host("source.dat").c_str(), 0644), 0);
+    }
 }
 
 TEST_F(FileApi, FoldersMustBeEmptyToGoAndFilesAreNotFolders)
