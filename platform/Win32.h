@@ -15,6 +15,7 @@
 #include "platform/files/FileApi.h"
 #include "platform/devices/Devices.h"
 #include "platform/module/ModuleApi.h"
+#include "platform/process/ProcessApi.h"
 #include "platform/threads/ThreadApi.h"
 #include "platform/gdi/GdiApi.h"
 #include "platform/picture/Image.h"
