@@ -79,12 +79,12 @@ TEST_F(TermctlWindows, PeerEndsOnAPostedDestroyAndRecordsItsCommandLineAndName)
     ASSERT_TRUE(peer.hwnd());
     EXPECT_EQ(testing_support::ReadHostFile(args_log).find("\"args\":[\"TPEG Only\"]") != std::string::npos, true)
         << testing_support::ReadHostFile(args_log);
-    std::string record = m_device.Host(".device/processes/" + std::to_string(peer.process().pid())).string();
-    EXPECT_EQ(testing_support::ReadHostFile(record).rfind("DMBPlayer.exe\n", 0), 0u);
+    std::string listed = std::to_string(peer.process().pid()) + " DMBPlayer.exe\n";
+    EXPECT_NE(RunTermctl({ "ps" }).out.find(listed), std::string::npos);
 
     EXPECT_TRUE(PostMessageW(peer.hwnd(), WM_DESTROY, 0, 0));
     EXPECT_EQ(peer.process().Wait(5000), 0);
-    EXPECT_FALSE(std::filesystem::exists(record)) << "the name goes with the process";
+    EXPECT_EQ(RunTermctl({ "ps" }).out.find(listed), std::string::npos) << "the name goes with the process";
 }
 
 TEST_F(TermctlWindows, MistakesAndAbsencesEndWithAClearMessageAndACode)

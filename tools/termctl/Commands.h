@@ -10,6 +10,10 @@ int RunWave(Arguments& arguments);
 int RunKey(Arguments& arguments);
 int RunModem(Arguments& arguments);
 
+int RunRun(Arguments& arguments);
+int RunPs(Arguments& arguments);
+int RunMemory(Arguments& arguments);
+
 int RunPeer(Arguments& arguments);
 int RunFind(Arguments& arguments);
 int RunPost(Arguments& arguments);

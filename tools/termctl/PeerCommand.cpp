@@ -3,17 +3,18 @@
 // down as one JSON line.
 
 #include "Commands.h"
-#include "ProcessRecord.h"
 #include "WindowTargets.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/WideString.h"
+#include "platform/process/ProcessList.h"
 #include "platform/window/ForeignMessages.h"
 #include "platform/window/MessageSource.h"
 #include "platform/window/WindowApi.h"
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace termctl {
@@ -177,9 +178,12 @@ int RunPeer(Arguments& arguments)
     if (result)
         peer.result = static_cast<LRESULT>(static_cast<std::int32_t>(ParseWord(*result, "--result")));
     RequireDisplay();
-    std::unique_ptr<ProcessRecord> record;
-    if (executable)
-        record = std::make_unique<ProcessRecord>(*executable);
+    std::optional<ce::ProcessRegistration> registration;
+    if (executable) {
+        registration.emplace(ce::WideFromUtf8(*executable));
+        if (!registration->registered())
+            throw Failure("cannot name the process \"" + *executable + "\" in the process list");
+    }
     LogFile log(log_path, "a");
     if (args_log_path) {
         LogFile args_log(args_log_path, "a");

@@ -44,6 +44,15 @@ const Command kCommands[] = {
         "set the modem's signal and send it to the windows registered with the middleware as their status report; "
         "without options print it",
         RunModem },
+    { "run", "run CE_PATH [ARGS...] [-- ARGS...]",
+        "start a program of the terminal as ShellExecuteExW does (a bare name is looked up in \\Windows; the words after "
+        "the path are its command line) and print its process id",
+        RunRun },
+    { "ps", "ps", "list the terminal's running processes, one \"ID NAME\" line each, as the process snapshot does", RunPs },
+    { "memory", "memory [--store PAGES] [--ram PAGES]",
+        "print the memory division (store and program pages, page size); --store moves pages between the two, "
+        "--ram sets the program side",
+        RunMemory },
 };
 
 void PrintUsage(FILE* out)
