@@ -1,8 +1,8 @@
 #include "platform/process/MutexName.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/devices/HostStateLock.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -42,6 +42,8 @@ std::string FileNameOf(WStringView name)
     return file;
 }
 
+constexpr std::string_view kGuardName = "mutexes.lock";
+
 std::string Folder()
 {
     std::string folder = DeviceRoot::StatePath("mutexes");
@@ -49,22 +51,6 @@ std::string Folder()
         ::mkdir(folder.c_str(), 0755);
     return folder;
 }
-
-// Opening and closing names is done one process at a time, so that seeing
-// a name free and taking it are one step.
-class Guard {
-public:
-    explicit Guard(const std::string& folder)
-        : m_fd(::open((folder + "/.guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
-    {
-        while (m_fd && ::flock(m_fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    explicit operator bool() const { return static_cast<bool>(m_fd); }
-
-private:
-    UniqueFd m_fd;
-};
 
 bool SetOwnerLock(int fd, short type)
 {
@@ -84,8 +70,10 @@ std::unique_ptr<MutexName> MutexName::Open(WStringView name, bool own_if_new, bo
     std::string folder = Folder();
     if (folder.empty())
         return nullptr;
-    Guard guard(folder);
-    if (!guard)
+    // Names are opened and closed one at a time among all processes, so
+    // that seeing a name free and taking it are one step.
+    HostStateLock guard(kGuardName, HostStateLock::Mode::Exclusive);
+    if (!guard.locked())
         return nullptr;
     std::string path = folder + "/" + FileNameOf(name);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -105,8 +93,7 @@ std::unique_ptr<MutexName> MutexName::Open(WStringView name, bool own_if_new, bo
 
 MutexName::~MutexName()
 {
-    std::string folder = Folder();
-    Guard guard(folder);
+    HostStateLock guard(kGuardName, HostStateLock::Mode::Exclusive);
     m_fd.Close();
     // The file goes when nobody holds the name any more.
     UniqueFd check(::open(m_path.c_str(), O_RDWR | O_CLOEXEC));
