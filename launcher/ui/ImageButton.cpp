@@ -1,5 +1,8 @@
 #include "ui/ImageButton.h"
 
+#include "platform/core/HandleTable.h"
+#include "platform/devices/Sound.h"
+#include "platform/threads/ThreadApi.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
 
@@ -8,6 +11,17 @@
 namespace launcher::ui {
 
 namespace {
+
+// Without a leading backslash, as the terminal has always named it.
+constexpr const WCHAR* kClickSound = u"ResidentFlash\\Quilmet\\Launcher\\res\\Sound\\CALL_55.WAV";
+
+// A click sound's own thread: it plays the sound to its end and touches
+// nothing else, so several may play at once and none needs a lock.
+DWORD PlayClickSound(LPVOID)
+{
+    PlaySoundW(kClickSound, nullptr, 0);
+    return 0;
+}
 
 // Copies a path into a field, cut to the field and zero-terminated.
 void CopyPath(WCHAR (&field)[ImageButton::kPathLength], LPCWSTR path)
@@ -189,6 +203,9 @@ bool ImageButton::HandleMessage(UINT message, WPARAM, LPARAM lParam)
 
 void ImageButton::OnClick()
 {
+    // The tap goes on at once, whether or not the sound can be played.
+    if (HANDLE thread = CreateThread(nullptr, 0, &PlayClickSound, nullptr, 0, nullptr))
+        CloseHandle(thread);
     if (auto* controller = programs::ProgramController::Instance())
         controller->RunItem(static_cast<unsigned>(GetCommandId()));
 }
