@@ -1,10 +1,12 @@
 #include "programs/ProgramController.h"
 
 #include "platform/core/CodePage.h"
-#include "platform/core/LastError.h"
+#include "platform/core/HandleTable.h"
 #include "platform/files/FileApi.h"
+#include "platform/process/Toolhelp.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramTexts.h"
+#include "programs/StartRecord.h"
 #include "settings/DeviceSettings.h"
 #include "shell/MessageCatalogue.h"
 
@@ -40,17 +42,45 @@ HWND ProgramController::FindWindowByName(LPCWSTR name)
     return hwnd;
 }
 
-// The host layer cannot start programs yet: every start is refused and no
-// process is seen running.
-bool ProgramController::StartProgram(LPCWSTR, LPCWSTR)
+SHELLEXECUTEINFOW MakeStartRecord(HWND owner, LPCWSTR path, LPCWSTR arguments)
 {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return false;
+    SHELLEXECUTEINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpFile = path;
+    info.lpParameters = arguments;
+    info.nShow = SW_SHOWNORMAL;
+    return info;
 }
 
-bool ProgramController::IsProcessRunning(LPCWSTR)
+bool ProgramController::StartProgram(LPCWSTR path, LPCWSTR arguments)
 {
-    return false;
+    SHELLEXECUTEINFOW info = MakeStartRecord(m_main_window, path, arguments);
+    if (!ShellExecuteExW(&info))
+        return false;
+    // The launcher never waits for what it starts.
+    if (info.hProcess)
+        CloseHandle(info.hProcess);
+    return true;
+}
+
+bool ProgramController::IsProcessRunning(LPCWSTR exeName)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    // Entries hold bare file names; the whole name must match, in any case.
+    ce::WString wanted = ce::LowerCaseCopy(exeName ? ce::WStringView(exeName) : ce::WStringView());
+    PROCESSENTRY32W entry {};
+    entry.dwSize = sizeof entry;
+    bool running = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (ce::LowerCaseCopy(entry.szExeFile) == wanted)
+            running = true;
+    }
+    CloseToolhelp32Snapshot(snapshot);
+    return running;
 }
 
 bool ProgramController::PostToWindow(LPCWSTR name, UINT message, WPARAM wParam, LPARAM lParam)

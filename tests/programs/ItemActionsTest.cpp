@@ -215,7 +215,7 @@ TEST_F(ItemActions, LeavingToTheDesktopWithoutAShellSaysWhyAndTheLauncherStays)
     auto boxes = ce::MessageBoxPolicy::History();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"Launcher");
-    EXPECT_EQ(boxes[0].text, u"explorer excute failed [err:50]");
+    EXPECT_EQ(boxes[0].text, u"explorer excute failed [err:2]");
     EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_OK);
     EXPECT_TRUE(m_programs.Log({ WM_DESTROY }).empty()) << "the launcher stays";
 }

@@ -3,14 +3,30 @@
 #include "platform/core/CodePage.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
+#include "platform/process/ProcessList.h"
 #include "platform/window/MessageBoxPolicy.h"
 #include "shell/MessageCatalogue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <thread>
 
 namespace testing_support {
 
 using launcher::programs::ProgramController;
+
+namespace {
+
+// While this host file exists the installed programs keep running.
+constexpr const char* kKeepRunning = ".keep-running";
+
+std::string BareName(const std::string& ce_path)
+{
+    return ce_path.substr(ce_path.find_last_of('\\') + 1);
+}
+
+}
 
 ProgramsTest::ProgramsTest()
 {
@@ -24,6 +40,8 @@ ProgramsTest::ProgramsTest()
 
 ProgramsTest::~ProgramsTest()
 {
+    // The installed programs end.
+    std::filesystem::remove(m_device.Host(kKeepRunning));
     ProgramController::Release();
     DeviceSettings::Release();
     ce::MessageBoxPolicy::Reset();
@@ -95,6 +113,45 @@ std::vector<Delivery> ProgramsTest::OthersReceived(std::initializer_list<UINT> m
             others.push_back(received);
     }
     return Deliveries(others);
+}
+
+void ProgramsTest::InstallProgram(const std::string& ce_path) const
+{
+    m_device.WriteFile(kKeepRunning, "");
+    // It runs a minute at most, should a test never end.
+    m_device.WriteFile(HostPath(ce_path),
+        "#!/bin/sh\n"
+        "record=\"$CE_ROOT/.started-" + BareName(ce_path) + "\"\n"
+        "{ echo $#; for word in \"$@\"; do echo \"$word\"; done; } > \"$record.new\"\n"
+        "mv \"$record.new\" \"$record\"\n"
+        "i=0\n"
+        "while [ -e \"$CE_ROOT/" + std::string(kKeepRunning) + "\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
+}
+
+std::optional<std::vector<std::string>> ProgramsTest::StartedWith(const std::string& ce_path) const
+{
+    const std::string record = ".started-" + BareName(ce_path);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!m_device.Exists(record)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::istringstream lines(m_device.ReadFile(record));
+    std::string line;
+    std::getline(lines, line);
+    std::vector<std::string> words;
+    while (std::getline(lines, line))
+        words.push_back(line);
+    return words;
+}
+
+int ProgramsTest::RunningCount(const std::u16string& exe_name)
+{
+    int count = 0;
+    for (const ce::ProcessList::Entry& entry : ce::ProcessList::Running())
+        count += ce::EqualsIgnoreCase(entry.exe_name, exe_name) ? 1 : 0;
+    return count;
 }
 
 }

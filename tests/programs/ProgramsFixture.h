@@ -6,6 +6,7 @@
 #include "support/TempDevice.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ protected:
     void LoadItems(const std::vector<ItemSpec>& items);
 
     void SetUsageLock(bool locked) const;
+
+    // Installs a program at a CE path that writes down the arguments it was
+    // started with and then runs until the test ends.
+    void InstallProgram(const std::string& ce_path) const;
+    // The arguments the installed program got, once it has started; empty
+    // when it did not start within 15 s.
+    std::optional<std::vector<std::string>> StartedWith(const std::string& ce_path) const;
+    // How many processes of that executable name the system lists.
+    static int RunningCount(const std::u16string& exe_name);
     // The device-side path of a CE path.
     static std::string HostPath(const std::string& ce_path);
     // UTF-8 text in the system code page, as the launcher's files hold it.
