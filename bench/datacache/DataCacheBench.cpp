@@ -2,8 +2,8 @@
 //  - the boot copy of a 2,000-file, 200 MB tree against `cp -r` of the same
 //    tree in the same run (target: at most 1.1 times as long);
 //  - a backup pass without change and with 1% of the files changed, over
-//    10,000 and 20,000 files (target: the larger pass at most 2.3 times the
-//    smaller).
+//    10,000 and 20,000 files, taking turns (target: the larger pass at most
+//    2.3 times the smaller).
 // Usage: datacache_bench [repetitions]
 
 #include "datacache/BackupPass.h"
@@ -127,37 +127,57 @@ struct PassTimes {
     double changed { 0 };
 };
 
-PassTimes BackupPasses(const fs::path& root, int files, int repetitions)
-{
-    fs::path memory = root / "kaTrip" / "VXRoad";
-    MakeTree(memory, files, 1024);
-    fs::create_directories(root / "ResidentFlash");
-    XCopy(u"\\kaTrip\\VXRoad", u"\\ResidentFlash\\VXRoad");
-    FileInventory inventory;
-    GatherFileInfo(inventory, u"\\kaTrip");
+// A memory disk and flash holding the same tree of small files, on a device
+// root of their own, with the boot inventory of the memory disk. Trees of
+// two sizes take turns, so that both see the same machine.
+class PassTree {
+public:
+    PassTree(fs::path root, int files)
+        : m_root(std::move(root))
+        , m_files(files)
+    {
+        Use();
+        MakeTree(m_root / "kaTrip" / "VXRoad", files, 1024);
+        fs::create_directories(m_root / "ResidentFlash");
+        XCopy(u"\\kaTrip\\VXRoad", u"\\ResidentFlash\\VXRoad");
+        GatherFileInfo(m_inventory, u"\\kaTrip");
+    }
 
-    std::vector<double> unchanged;
-    std::vector<double> changed;
-    for (int run = 0; run < repetitions; ++run) {
+    ~PassTree() { fs::remove_all(m_root); }
+    PassTree(const PassTree&) = delete;
+    PassTree& operator=(const PassTree&) = delete;
+
+    // A pass without change, then one with one file in a hundred changed.
+    void TimeRun(int run)
+    {
+        Use();
         auto start = Clock::now();
-        DoBackup(inventory);
-        unchanged.push_back(Seconds(Clock::now() - start));
+        DoBackup(m_inventory);
+        m_unchanged.push_back(Seconds(Clock::now() - start));
 
-        // One file in a hundred changes.
-        for (int i = run; i < files; i += 100) {
+        fs::path memory = m_root / "kaTrip" / "VXRoad";
+        for (int i = run; i < m_files; i += 100) {
             fs::path file = memory / ("Map" + std::to_string(i / 1000)) / ("Part" + std::to_string(i / 100 % 10)) / ("tile" + std::to_string(i) + ".dat");
             WriteBytes(file, 1024 + static_cast<std::size_t>(run) + 1, 'z');
         }
         start = Clock::now();
-        DoBackup(inventory);
-        changed.push_back(Seconds(Clock::now() - start));
-        if (inventory.failureCount() != 0)
-            std::printf("  (%d copies failed)\n", inventory.failureCount());
+        DoBackup(m_inventory);
+        m_changed.push_back(Seconds(Clock::now() - start));
+        if (m_inventory.failureCount() != 0)
+            std::printf("  (%d copies failed)\n", m_inventory.failureCount());
     }
-    fs::remove_all(root / "kaTrip");
-    fs::remove_all(root / "ResidentFlash");
-    return { Median(unchanged), Median(changed) };
-}
+
+    PassTimes Medians() const { return { Median(m_unchanged), Median(m_changed) }; }
+
+private:
+    void Use() const { ce::DeviceRoot::Set(m_root.string()); }
+
+    fs::path m_root;
+    int m_files;
+    FileInventory m_inventory;
+    std::vector<double> m_unchanged;
+    std::vector<double> m_changed;
+};
 
 }
 
@@ -170,8 +190,20 @@ int main(int argc, char** argv)
 
     BootCopy(root, repetitions);
 
-    PassTimes small = BackupPasses(root, 10'000, repetitions);
-    PassTimes large = BackupPasses(root, 20'000, repetitions);
+    PassTimes small;
+    PassTimes large;
+    {
+        PassTree small_tree(root / "small", 10'000);
+        PassTree large_tree(root / "large", 20'000);
+        for (int run = 0; run < repetitions; ++run) {
+            PassTree& first = run % 2 == 0 ? small_tree : large_tree;
+            PassTree& second = run % 2 == 0 ? large_tree : small_tree;
+            first.TimeRun(run);
+            second.TimeRun(run);
+        }
+        small = small_tree.Medians();
+        large = large_tree.Medians();
+    }
     std::printf("backup pass without change: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n", small.unchanged,
         large.unchanged, large.unchanged / small.unchanged);
     std::printf("backup pass with 1%% changed: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n", small.changed,
