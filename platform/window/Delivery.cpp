@@ -5,6 +5,7 @@
 #include "platform/window/ForeignMessages.h"
 #include "platform/window/MessageContext.h"
 #include "platform/window/MessageQueue.h"
+#include "platform/window/RegisteredMessages.h"
 #include "platform/window/WindowManager.h"
 #include "platform/window/WindowSystem.h"
 
@@ -257,7 +258,7 @@ void ProcessSentMessages()
 
 bool RegisteredMessageName(UINT message, WCHAR* name, int size)
 {
-    auto found = WindowManager::Instance().RegisteredMessageName(message);
+    auto found = RegisteredMessages::Instance().NameOf(message);
     if (!found || !name || size <= static_cast<int>(found->size()))
         return false;
     std::copy(found->begin(), found->end(), name);

@@ -44,8 +44,9 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
 // Hidden windows are found too; child windows never.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
-// The same name (without regard to case) gives the same number, in
-// 0xC000..0xFFFF; 0 for an empty name.
+// The same name (without regard to case) gives the same number in every
+// process of the device root, in 0xC100..0xFFFF (RegisteredMessages); 0
+// for an empty name.
 UINT RegisterWindowMessageW(LPCWSTR name);
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);

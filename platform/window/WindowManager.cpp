@@ -182,30 +182,4 @@ HWND WindowManager::FindWindowToPaintLocked(DWORD thread_id, HWND filter)
     return nullptr;
 }
 
-UINT WindowManager::RegisterMessage(WStringView name)
-{
-    if (name.empty())
-        return 0;
-    std::lock_guard lock(m_mutex);
-    WString key = FoldedCopy(name);
-    auto it = m_messages.find(key);
-    if (it != m_messages.end())
-        return it->second;
-    if (m_next_message > 0xFFFF)
-        return 0;
-    UINT message = m_next_message++;
-    m_messages.emplace(key, message);
-    m_message_names.emplace(message, WString(name));
-    return message;
-}
-
-std::optional<WString> WindowManager::RegisteredMessageName(UINT message)
-{
-    std::lock_guard lock(m_mutex);
-    auto it = m_message_names.find(message);
-    if (it == m_message_names.end())
-        return std::nullopt;
-    return it->second;
-}
-
 }

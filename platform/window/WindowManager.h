@@ -10,9 +10,9 @@
 
 namespace ce {
 
-// The process's windows, classes, stacking order, active and focus window,
-// and registered message names. One lock guards them all; it is never held
-// while a window procedure runs.
+// The process's windows, classes, stacking order, active and focus window.
+// One lock guards them all; it is never held while a window procedure
+// runs.
 class WindowManager {
 public:
     static WindowManager& Instance();
@@ -46,8 +46,6 @@ public:
     HWND FocusLocked() const { return m_focus; }
     void SetFocusLocked(HWND hwnd) { m_focus = hwnd; }
 
-    UINT RegisterMessage(WStringView name);
-    std::optional<WString> RegisteredMessageName(UINT message);
 
 private:
     WindowManager() = default;
@@ -59,9 +57,6 @@ private:
     HWND m_focus { nullptr };
     std::map<WString, std::shared_ptr<WindowClass>> m_classes; // by folded name
     ATOM m_next_class_atom { 0xC000 };
-    std::map<WString, UINT> m_messages; // by folded name
-    std::map<UINT, WString> m_message_names;
-    UINT m_next_message { 0xC000 };
 };
 
 }

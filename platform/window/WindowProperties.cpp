@@ -1,5 +1,6 @@
 #include "platform/threads/ThreadApi.h"
 #include "platform/window/DisplayBackend.h"
+#include "platform/window/RegisteredMessages.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowManager.h"
 #include "platform/window/WindowSystem.h"
@@ -267,5 +268,5 @@ UINT RegisterWindowMessageW(LPCWSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return WindowManager::Instance().RegisterMessage(name);
+    return ce::RegisteredMessages::Instance().Register(name);
 }

@@ -5,6 +5,7 @@
 #include "PeerProcess.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/WideString.h"
 #include "platform/window/WindowApi.h"
 #include "platform/x11/X11Display.h"
 #include "support/TempDevice.h"
@@ -89,6 +90,39 @@ TEST_F(CrossProcess, APeerReceivesPostsSendsNotificationsCopyDataAndRegisteredMe
         if (want.msg == std::to_string(power)) {
             EXPECT_EQ(line->at("name"), "WM_POWER_MODE_CHANGE") << "a registered message travels by its name";
         }
+    }
+}
+
+// Every name that arrives from outside is registered where it arrives; a
+// plain number of the terminal's programs in the registered range (49162,
+// the SD-card error) must still arrive as itself, and a name must have one
+// number in every program.
+TEST_F(CrossProcess, RegisteredNumbersAgreeBetweenProgramsAndLeaveThePlainNumbersAlone)
+{
+    PeerProcess peer("SDL_ipc", "VXRoad", { "--hidden" });
+    ASSERT_TRUE(peer.hwnd());
+    constexpr int kNames = 30;
+    auto name = [](int i) { return "WM_OUTSIDE_NAME_" + std::to_string(i); };
+    for (int i = 0; i < kNames; ++i) {
+        auto posted = RunTermctlPumping({ "post", "--hwnd", Handle(peer.hwnd()), name(i), "0", std::to_string(i) });
+        ASSERT_EQ(posted.exit_code, 0) << posted.output;
+    }
+    auto plain = RunTermctlPumping({ "post", "--hwnd", Handle(peer.hwnd()), "49162", "1", "1" });
+    ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    auto sd_card_error = peer.WaitForMessage(49162);
+    ASSERT_TRUE(sd_card_error);
+    EXPECT_EQ(sd_card_error->count("name"), 0u) << "it is no registered message";
+    EXPECT_EQ(sd_card_error->at("wparam"), "1");
+
+    for (int i = kNames - 1; i >= 0; --i) {
+        SCOPED_TRACE(name(i));
+        // Registered here in another order than outside.
+        UINT number = RegisterWindowMessageW(ce::WideFromUtf8(name(i)).c_str());
+        EXPECT_NE(number, 49162u);
+        auto line = peer.WaitFor([&](const PeerLine& seen) { return seen.count("name") && seen.at("name") == name(i); });
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->at("msg"), std::to_string(number)) << "one number in every program";
+        EXPECT_EQ(line->at("lparam"), std::to_string(i));
     }
 }
 
