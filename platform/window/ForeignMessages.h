@@ -2,8 +2,8 @@
 
 // How a display backend hands this process the messages that other
 // processes post and send to its windows. Such messages are marked as
-// coming from outside (ce::MessageCameFromOutside), so that handlers never
-// read memory through their values. Tests use the same entry points to play
+// coming from outside (ce::MessageSourceOf), so that handlers never read
+// memory through their values. Tests use the same entry points to play
 // the other programs of the terminal.
 
 #include "platform/window/SentMessage.h"

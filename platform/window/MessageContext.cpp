@@ -16,7 +16,11 @@ LRESULT CallProcedure(HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPAR
 {
     if (!proc || t_contexts.size() >= kMaxNesting)
         return 0;
-    t_contexts.push_back(context);
+    MessageContext& delivery = t_contexts.emplace_back(context);
+    delivery.hwnd = hwnd;
+    delivery.message = message;
+    delivery.wParam = wParam;
+    delivery.lParam = lParam;
     struct Pop {
         ~Pop() { t_contexts.pop_back(); }
     } pop;
@@ -28,15 +32,13 @@ MessageContext* CurrentMessageContext()
     return t_contexts.empty() ? nullptr : &t_contexts.back();
 }
 
-MessageSource CurrentMessageSource()
+MessageSource MessageSourceOf(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const MessageContext* context = CurrentMessageContext();
-    return context ? context->source : MessageSource::ThisProcess;
-}
-
-bool MessageCameFromOutside()
-{
-    return CurrentMessageSource() == MessageSource::OtherProcess;
+    if (!context || context->hwnd != hwnd || context->message != message || context->wParam != wParam
+        || context->lParam != lParam)
+        return MessageSource::ThisProcess;
+    return context->source;
 }
 
 }

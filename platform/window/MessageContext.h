@@ -17,6 +17,12 @@ struct MessageContext {
     // The send being handled, when its sender waits on another thread:
     // ReplyMessage answers it early.
     std::shared_ptr<SentMessage> sent;
+    // The message as delivered (filled in by CallProcedure): the source is
+    // told for these values only.
+    HWND hwnd { nullptr };
+    UINT message { 0 };
+    WPARAM wParam { 0 };
+    LPARAM lParam { 0 };
 };
 
 // Calls a window procedure with the message, inside a context. Win32 gives up beyond 64 nested calls on one thread and

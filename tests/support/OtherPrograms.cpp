@@ -126,7 +126,7 @@ void OtherPrograms::Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     if (!received.sent)
         m_state->dispatching.reset();
     // What arrived from another process carries no pointers.
-    bool inside = !ce::MessageCameFromOutside();
+    bool inside = ce::MessageSourceOf(hwnd, message, wParam, lParam) == ce::MessageSource::ThisProcess;
     if (message == WM_COPYDATA && lParam && inside) {
         const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         received.copy_kind = record->dwData;

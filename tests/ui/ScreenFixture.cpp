@@ -29,7 +29,7 @@ LRESULT MainWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case launcher::WM_SCREEN_REQUEST:
     case launcher::WM_SCREEN_STATE:
     case launcher::WM_SCREEN_NOTIFY:
-        if (launcher::ui::AdmitScreenMessage(ce::CurrentMessageSource(), message, wParam, lParam))
+        if (launcher::ui::AdmitScreenMessage(ce::MessageSourceOf(hwnd, message, wParam, lParam), message, wParam, lParam))
             ScreenManager::Instance()->HandleMessage(message, wParam, lParam);
         return 0;
     case launcher::WM_LAUNCHER_COMMAND:

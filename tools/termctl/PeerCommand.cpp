@@ -74,7 +74,7 @@ struct Peer {
     // The answer to a send from another program.
     LRESULT AnswerFor(UINT message) const { return result.value_or(message == WM_COPYDATA ? TRUE : 0); }
 
-    void Record(UINT message, WPARAM wParam, LPARAM lParam) const
+    void Record(UINT message, WPARAM wParam, LPARAM lParam, bool outside) const
     {
         DWORD how = InSendMessageEx(nullptr);
         std::ostringstream line;
@@ -85,7 +85,7 @@ struct Peer {
         line << ",\"wparam\":" << static_cast<DWORD>(wParam) << ",\"lparam\":" << static_cast<std::int32_t>(lParam)
              << ",\"sent\":" << ((how & (ISMEX_SEND | ISMEX_NOTIFY)) ? "true" : "false")
              << ",\"notify\":" << ((how & ISMEX_NOTIFY) ? "true" : "false")
-             << ",\"outside\":" << (ce::MessageCameFromOutside() ? "true" : "false");
+             << ",\"outside\":" << (outside ? "true" : "false");
         if (message == WM_COPYDATA && lParam) {
             // The layer hands over its own copy of the record.
             const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -114,8 +114,11 @@ void Paint(HWND hwnd)
 LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* peer = reinterpret_cast<const Peer*>(GetWindowLongPtrW(hwnd, GWL_USERDATA));
+    // Where the message enters the program: what came from outside carries
+    // no pointers.
+    bool outside = ce::MessageSourceOf(hwnd, message, wParam, lParam) == ce::MessageSource::OtherProcess;
     if (peer)
-        peer->Record(message, wParam, lParam);
+        peer->Record(message, wParam, lParam, outside);
     switch (message) {
     case WM_PAINT:
         Paint(hwnd);
@@ -131,7 +134,7 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    if (peer && InSendMessage() && ce::MessageCameFromOutside())
+    if (peer && InSendMessage() && outside)
         return peer->AnswerFor(message);
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

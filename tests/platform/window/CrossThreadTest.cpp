@@ -244,7 +244,9 @@ TEST(MessageSource, MessagesFromOutsideAreMarkedAndOwnOnesAreNot)
 {
     MessageRecorder recorder;
     HWND hwnd = recorder.Create(u"Marked");
-    recorder.On(kAsk, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return ce::MessageCameFromOutside() ? 1 : 2; });
+    recorder.On(kAsk, [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        return ce::MessageSourceOf(hwnd, message, wParam, lParam) == ce::MessageSource::OtherProcess ? 1 : 2;
+    });
     EXPECT_EQ(SendMessageW(hwnd, kAsk, 0, 0), 2);
     LRESULT result = 0;
     EXPECT_TRUE(ce::SendFromOutside(hwnd, kAsk, 0, 0, INFINITE, &result));
@@ -258,6 +260,39 @@ TEST(MessageSource, MessagesFromOutsideAreMarkedAndOwnOnesAreNot)
     EXPECT_FALSE(log[0].outside);
     EXPECT_TRUE(log[1].outside);
     EXPECT_EQ(log[1].wParam, 7u);
+}
+
+// The command dispatcher calls the screen manager directly with a pointer
+// to its own rectangle while it handles a message from another program.
+TEST(MessageSource, ADirectCallInsideTheProgramIsNeverTakenForOutsideInput)
+{
+    constexpr UINT kScreenRequest = WM_USER + 1003;
+    constexpr WPARAM kRepaint = 8;
+    struct Seen {
+        ce::MessageSource outer;
+        ce::MessageSource own_pointer;
+        ce::MessageSource passed_on;
+    } seen {};
+    // Guards the way a screen manager would, where the message enters it.
+    auto handle = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        return ce::MessageSourceOf(hwnd, message, wParam, lParam);
+    };
+    MessageRecorder recorder;
+    HWND hwnd = recorder.Create(u"Dispatcher");
+    recorder.On(kScreenRequest, [&](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        RECT own {};
+        seen.outer = handle(window, message, wParam, lParam);
+        seen.own_pointer = handle(window, message, kRepaint, reinterpret_cast<LPARAM>(&own));
+        seen.passed_on = handle(window, message, wParam, lParam);
+        return 0;
+    });
+    LRESULT result = 0;
+    ASSERT_TRUE(ce::SendFromOutside(hwnd, kScreenRequest, kRepaint, 0x1000, INFINITE, &result));
+    EXPECT_EQ(seen.outer, ce::MessageSource::OtherProcess);
+    EXPECT_EQ(seen.own_pointer, ce::MessageSource::ThisProcess) << "its own pointer";
+    EXPECT_EQ(seen.passed_on, ce::MessageSource::OtherProcess) << "the outside values, passed on unchanged";
+    EXPECT_EQ(ce::MessageSourceOf(hwnd, kScreenRequest, kRepaint, 0x1000), ce::MessageSource::ThisProcess)
+        << "outside any delivery";
 }
 
 TEST(MessageSource, PointerMessagesCannotBePosted)

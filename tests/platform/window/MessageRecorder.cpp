@@ -91,7 +91,8 @@ LRESULT MessageRecorder::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     Handler handler;
     {
         std::lock_guard lock(recorder->m_mutex);
-        recorder->m_log.push_back(Seen { hwnd, message, wParam, lParam, ce::MessageCameFromOutside(), GetCurrentThreadId() });
+        bool outside = ce::MessageSourceOf(hwnd, message, wParam, lParam) == ce::MessageSource::OtherProcess;
+        recorder->m_log.push_back(Seen { hwnd, message, wParam, lParam, outside, GetCurrentThreadId() });
         auto it = recorder->m_handlers.find(message);
         if (it != recorder->m_handlers.end())
             handler = it->second;
