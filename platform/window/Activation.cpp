@@ -3,52 +3,159 @@
 #include "platform/window/WindowManager.h"
 #include "platform/window/WindowSystem.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 using ce::LocalWindow;
 using ce::WindowManager;
 
 namespace ce {
 
-void ActivateWindow(HWND hwnd)
+namespace {
+
+// A window of this process that can take activation now (lock held).
+bool CanActivateLocked(const std::shared_ptr<Window>& window)
+{
+    return window && window->top_level() && window->visible() && !window->destroying
+        && !(window->ex_style & WS_EX_NOACTIVATE);
+}
+
+// The window that activation goes to when `hwnd` goes: the first that can
+// take it below `hwnd` in the system's order, else the first from the top
+// (Win32's rule). Another program's window counts as it is shown.
+HWND NextInOrder(const std::vector<DisplayStacking::StackedWindow>& order, HWND hwnd)
+{
+    WindowManager& manager = WindowManager::Instance();
+    auto lock = manager.Lock();
+    auto can_take = [&](const DisplayStacking::StackedWindow& stacked) {
+        if (stacked.hwnd == hwnd || !stacked.visible)
+            return false;
+        auto window = manager.GetLocked(stacked.hwnd);
+        return !window || CanActivateLocked(window);
+    };
+    auto gone = std::find_if(order.begin(), order.end(), [hwnd](const auto& stacked) { return stacked.hwnd == hwnd; });
+    auto below = gone == order.end() ? order.end() : std::find_if(gone, order.end(), can_take);
+    if (below != order.end())
+        return below->hwnd;
+    auto from_top = std::find_if(order.begin(), order.end(), can_take);
+    return from_top == order.end() ? nullptr : from_top->hwnd;
+}
+
+// This process's own order, when the display knows no other.
+HWND NextOfThisProcess(HWND hwnd)
+{
+    WindowManager& manager = WindowManager::Instance();
+    auto lock = manager.Lock();
+    for (const auto& window : manager.TopLevelLocked()) {
+        if (window->hwnd != hwnd && CanActivateLocked(window))
+            return window->hwnd;
+    }
+    return nullptr;
+}
+
+// The focus leaves this process for `receiver` (another program's window,
+// or none).
+void LoseFocusTo(HWND receiver)
 {
     HWND previous = nullptr;
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        manager.RaiseLocked(hwnd);
+        previous = manager.FocusLocked();
+        manager.SetFocusLocked(nullptr);
+    }
+    if (previous)
+        SendInProcess(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(receiver), 0);
+}
+
+}
+
+void ActivateWindow(HWND hwnd, ActivationCause cause)
+{
+    HWND previous = nullptr;
+    {
+        WindowManager& manager = WindowManager::Instance();
+        auto lock = manager.Lock();
+        if (cause == ActivationCause::Asked)
+            manager.RaiseLocked(hwnd);
         previous = manager.ActiveLocked();
         manager.SetActiveLocked(hwnd);
     }
-    // Raised on the display even when it is active here already: another
-    // program's window may have come above it.
-    if (hwnd)
-        Display::Screen().WindowRaised(hwnd);
+    if (hwnd && cause == ActivationCause::Asked) {
+        // Raised even when it is active here already: another program's
+        // window may have come above it.
+        Display::Stacking().WindowRaised(hwnd);
+    } else if (hwnd && cause == ActivationCause::HandedOn) {
+        Display::Stacking().Focus(hwnd);
+    }
     if (previous == hwnd)
         return;
     if (previous)
-        ce::SendInProcess(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
+        SendInProcess(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd));
     if (hwnd)
-        ce::SendInProcess(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(previous));
+        SendInProcess(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(previous));
     else if (previous)
         SetFocus(nullptr);
 }
 
+void DeactivateFor(HWND front)
+{
+    HWND previous = nullptr;
+    {
+        WindowManager& manager = WindowManager::Instance();
+        auto lock = manager.Lock();
+        previous = manager.ActiveLocked();
+        if (!previous)
+            return;
+        manager.SetActiveLocked(nullptr);
+    }
+    SendInProcess(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(front));
+    LoseFocusTo(front);
+}
+
 void ActivateNextAfter(HWND hwnd)
 {
-    HWND next = nullptr;
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
         if (manager.ActiveLocked() != hwnd)
             return;
-        for (const auto& window : manager.TopLevelLocked()) {
-            if (window->hwnd != hwnd && window->visible() && !window->destroying
-                && !(window->ex_style & WS_EX_NOACTIVATE)) {
-                next = window->hwnd;
-                break;
-            }
-        }
     }
-    ActivateWindow(next);
+    std::vector<DisplayStacking::StackedWindow> order = Display::Stacking().StackingOrder();
+    if (order.empty()) {
+        ActivateWindow(NextOfThisProcess(hwnd), ActivationCause::HandedOn);
+        return;
+    }
+    HWND next = NextInOrder(order, hwnd);
+    if (!next || LocalWindow(next)) {
+        ActivateWindow(next, ActivationCause::HandedOn);
+        return;
+    }
+    // Another program's window: it comes to the front where it is, and
+    // this process has no active window until one of its own is activated.
+    DeactivateFor(next);
+    Display::Stacking().Focus(next);
+}
+
+void FollowForeground()
+{
+    std::optional<HWND> front = Display::Stacking().Foreground();
+    if (!front)
+        return;
+    bool ours = false;
+    HWND active = nullptr;
+    {
+        WindowManager& manager = WindowManager::Instance();
+        auto lock = manager.Lock();
+        auto window = *front ? manager.GetLocked(*front) : nullptr;
+        ours = window && window->top_level() && window->visible() && !window->destroying;
+        active = manager.ActiveLocked();
+    }
+    if (!ours)
+        DeactivateFor(*front);
+    else if (active != *front)
+        ActivateWindow(*front, ActivationCause::Followed);
 }
 
 }
@@ -95,7 +202,7 @@ BOOL ShowWindow(HWND hwnd, int command)
     bool activates = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE
         && command != SW_MINIMIZE && !(window->ex_style & WS_EX_NOACTIVATE);
     if (activates && window->top_level())
-        ce::ActivateWindow(hwnd);
+        ce::ActivateWindow(hwnd, ce::ActivationCause::Asked);
     return was_visible ? TRUE : FALSE;
 }
 
@@ -109,19 +216,22 @@ BOOL SetForegroundWindow(HWND hwnd)
     }
     if (!window->top_level())
         return FALSE;
-    ce::ActivateWindow(hwnd);
+    ce::ActivateWindow(hwnd, ce::ActivationCause::Asked);
     return TRUE;
 }
 
 HWND GetForegroundWindow()
 {
-    auto lock = WindowManager::Instance().Lock();
-    return WindowManager::Instance().ActiveLocked();
+    // The window really in front, also when it is another program's.
+    if (std::optional<HWND> front = ce::Display::Stacking().Foreground())
+        return *front;
+    return GetActiveWindow();
 }
 
 HWND GetActiveWindow()
 {
-    return GetForegroundWindow();
+    auto lock = WindowManager::Instance().Lock();
+    return WindowManager::Instance().ActiveLocked();
 }
 
 HWND SetFocus(HWND hwnd)

@@ -251,6 +251,11 @@ bool RunOnWindowThread(HWND hwnd, std::function<void()> task)
     return QueueFromOutside(sent) != nullptr;
 }
 
+bool ForegroundMoved(HWND hwnd)
+{
+    return RunOnWindowThread(hwnd, [] { FollowForeground(); });
+}
+
 void ProcessSentMessages()
 {
     MessageQueue::Current()->ProcessSent();

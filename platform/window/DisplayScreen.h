@@ -8,7 +8,7 @@ namespace ce {
 
 // This process's windows on the screen: the numbers they go by, their
 // life and place, what is presented in them, and the input that comes
-// back as messages.
+// back as messages. Which of them is in front is DisplayStacking's.
 class DisplayScreen {
 public:
     virtual ~DisplayScreen() = default;
@@ -27,10 +27,6 @@ public:
     virtual void WindowCreated(HWND hwnd, const WindowDescription& description) = 0;
     virtual void WindowDestroyed(HWND hwnd) = 0;
     virtual void WindowShown(HWND hwnd, bool visible) = 0;
-    // Raised to the top of its band and made the one taking input; also
-    // when it is the active window already, since another program's window
-    // may have come above it meanwhile.
-    virtual void WindowRaised(HWND hwnd) = 0;
     virtual void WindowMoved(HWND hwnd, const RECT& rect) = 0;
     virtual void WindowTextChanged(HWND hwnd, WStringView title) = 0;
 

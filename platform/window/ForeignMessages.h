@@ -50,6 +50,12 @@ bool NotifyFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // its messages (another process asked to show or activate the window).
 bool RunOnWindowThread(HWND hwnd, std::function<void()> task);
 
+// The input focus of the display moved to or from `hwnd`, a window of
+// this process (another program took the foreground or handed it back):
+// its thread brings the process's active window in line when it next
+// looks at its messages.
+bool ForegroundMoved(HWND hwnd);
+
 // Handles the messages sent to the calling thread: a backend waiting for
 // another process's reply calls this so that sends to it never deadlock.
 void ProcessSentMessages();

@@ -30,8 +30,9 @@ bool NullForeignWindows::SetForeground(HWND)
 }
 
 NullDisplay::NullDisplay(std::unique_ptr<DisplayScreen> screen, std::unique_ptr<ForeignWindows> foreign,
-    std::unique_ptr<MessageBoxDisplay> boxes)
+    std::unique_ptr<MessageBoxDisplay> boxes, std::unique_ptr<DisplayStacking> stacking)
     : m_screen(screen ? std::move(screen) : std::make_unique<NullScreen>())
+    , m_stacking(stacking ? std::move(stacking) : std::make_unique<NullStacking>())
     , m_foreign(foreign ? std::move(foreign) : std::make_unique<NullForeignWindows>())
     , m_boxes(boxes ? std::move(boxes) : std::make_unique<NullMessageBoxes>())
 {

@@ -16,7 +16,6 @@ public:
     void WindowCreated(HWND, const WindowDescription&) override { }
     void WindowDestroyed(HWND) override { }
     void WindowShown(HWND, bool) override { }
-    void WindowRaised(HWND) override { }
     void WindowMoved(HWND, const RECT&) override { }
     void WindowTextChanged(HWND, WStringView) override { }
     void Present(HWND, const Surface&, const RECT&) override { }
@@ -26,6 +25,15 @@ public:
 
 private:
     std::atomic<std::uintptr_t> m_next { 0x00010000 };
+};
+
+// Only this process's windows: the window system keeps their order itself.
+class NullStacking : public DisplayStacking {
+public:
+    void WindowRaised(HWND) override { }
+    void Focus(HWND) override { }
+    std::vector<StackedWindow> StackingOrder() override { return {}; }
+    std::optional<HWND> Foreground() override { return std::nullopt; }
 };
 
 class NullForeignWindows : public ForeignWindows {
@@ -49,18 +57,20 @@ public:
     void Hide(int) override { }
 };
 
-// The three null parts; a test replaces any of them with a recording one.
+// The null parts; a test replaces any of them with a recording one.
 class NullDisplay : public DisplayBackend {
 public:
     NullDisplay(std::unique_ptr<DisplayScreen> screen = nullptr, std::unique_ptr<ForeignWindows> foreign = nullptr,
-        std::unique_ptr<MessageBoxDisplay> boxes = nullptr);
+        std::unique_ptr<MessageBoxDisplay> boxes = nullptr, std::unique_ptr<DisplayStacking> stacking = nullptr);
 
     DisplayScreen& Screen() override { return *m_screen; }
+    DisplayStacking& Stacking() override { return *m_stacking; }
     ForeignWindows& Foreign() override { return *m_foreign; }
     MessageBoxDisplay& MessageBoxes() override { return *m_boxes; }
 
 private:
     std::unique_ptr<DisplayScreen> m_screen;
+    std::unique_ptr<DisplayStacking> m_stacking;
     std::unique_ptr<ForeignWindows> m_foreign;
     std::unique_ptr<MessageBoxDisplay> m_boxes;
 };

@@ -47,12 +47,33 @@ bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wPa
 // ever sent, never posted.
 bool CarriesPointer(UINT message);
 
+// How a window comes to be the active one.
+enum class ActivationCause {
+    // SetForegroundWindow or ShowWindow of it: raised to the top of its
+    // band.
+    Asked,
+    // Handed on when the active window went: it stays where it is in the
+    // stacking order, and takes the input.
+    HandedOn,
+    // The display's foreground moved to it (another program handed
+    // activation on): the display knows already.
+    Followed,
+};
+
 // Makes `hwnd` the active window: the old one is told it lost activation,
 // the new one that it gained it (its default handling takes the focus).
-void ActivateWindow(HWND hwnd);
-// After `hwnd` was hidden or destroyed while active: activate the next
-// visible top-level window of the process, if any.
+// A window of this process never comes above another program's unless
+// asked.
+void ActivateWindow(HWND hwnd, ActivationCause cause);
+// Another program's window `front` (or none) took the foreground: the
+// active window of this process, if any, loses activation, then the focus.
+void DeactivateFor(HWND front);
+// After `hwnd` was hidden or destroyed while active: activation goes to the
+// next window in the system's order, which may be another program's.
 void ActivateNextAfter(HWND hwnd);
+// The display's foreground changed: the process's active window follows
+// what is really in front.
+void FollowForeground();
 
 // Presents what changed in a window's surface.
 void PresentWindow(HWND hwnd, const RECT& dirty);

@@ -76,6 +76,30 @@ std::vector<::Window> WindowDirectory::TopLevels()
     return windows;
 }
 
+::Window WindowDirectory::TopLevelOf(::Window window)
+{
+    // The window may vanish during the walk; its requests fail harmlessly.
+    XErrorTrap trap(m_connection.display());
+    ::Window current = window;
+    ::Window below_root = None;
+    while (current != None && current != m_connection.root() && !IsTerminalWindow(current)) {
+        below_root = current;
+        ::Window root = None;
+        ::Window parent = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_connection.display(), current, &root, &parent, &children, &count))
+            parent = None;
+        if (children)
+            XFree(children);
+        current = parent;
+    }
+    if (current == m_connection.root())
+        current = below_root == None ? None : ClientBelow(below_root, kFrameDepth);
+    trap.Failed();
+    return current;
+}
+
 std::optional<TerminalWindow> WindowDirectory::Describe(::Window window)
 {
     XErrorTrap trap(m_connection.display());

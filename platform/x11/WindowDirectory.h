@@ -31,6 +31,9 @@ public:
     // Top of the stack first.
     std::vector<::Window> TopLevels();
     std::optional<TerminalWindow> Describe(::Window window);
+    // The window of the terminal that `window` is, or lies in (a child of
+    // it, or the frame a window manager put around it); None for others.
+    ::Window TopLevelOf(::Window window);
 
     // The first window whose class and title (either may be absent) match
     // without regard to case, leaving out those `skip` names.

@@ -8,6 +8,7 @@
 #include "platform/x11/X11MessageBoxes.h"
 #include "platform/x11/X11Screen.h"
 #include "platform/x11/X11Sends.h"
+#include "platform/x11/X11Stacking.h"
 #include "platform/x11/X11Tools.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/XConnection.h"
@@ -43,6 +44,7 @@ X11Backend::X11Backend(std::unique_ptr<XConnection> connection, PixelFormat form
     SIZE screen_size { DisplayWidth(x.display(), x.screen()), DisplayHeight(x.display(), x.screen()) };
     m_boxes = std::make_unique<X11MessageBoxes>(x, m_format, *m_thread, *m_windows, screen_size);
     m_screen = std::make_unique<X11Screen>(x, m_format, *m_thread, *m_windows, *m_boxes, screen_size);
+    m_stacking = std::make_unique<X11Stacking>(x, *m_thread, *m_directory, *m_windows, *m_boxes);
     m_sends = std::make_unique<X11Sends>(x, m_format, *m_directory, *m_windows, *m_boxes);
     m_incoming = std::make_unique<X11IncomingMessages>(x, *m_thread, *m_windows, *m_boxes);
     m_foreign = std::make_unique<X11ForeignWindows>(x, *m_thread, *m_directory, *m_windows, *m_sends);
@@ -63,6 +65,11 @@ X11Backend::~X11Backend()
 DisplayScreen& X11Backend::Screen()
 {
     return *m_screen;
+}
+
+DisplayStacking& X11Backend::Stacking()
+{
+    return *m_stacking;
 }
 
 ForeignWindows& X11Backend::Foreign()
@@ -86,16 +93,20 @@ void X11Backend::HandleEvent(XEvent& event)
         if (event.xbutton.button == Button1 && !m_boxes->HandleButton(event.xbutton))
             m_screen->HandleButton(event.xbutton);
         break;
+    case FocusIn:
+    case FocusOut:
+        m_stacking->HandleFocusChange(event.xfocus);
+        break;
     case DestroyNotify:
         m_sends->FailTo(event.xdestroywindow.window);
         break;
     case MapNotify:
         if (event.xmap.event == m_connection->root())
-            m_screen->HandleStackingChange(event.xmap.window, event.xmap.override_redirect);
+            m_stacking->HandleStackingChange(event.xmap.window, event.xmap.override_redirect);
         break;
     case ConfigureNotify:
         if (event.xconfigure.event == m_connection->root())
-            m_screen->HandleStackingChange(event.xconfigure.window, event.xconfigure.override_redirect);
+            m_stacking->HandleStackingChange(event.xconfigure.window, event.xconfigure.override_redirect);
         break;
     default:
         break;

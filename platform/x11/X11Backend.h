@@ -17,6 +17,7 @@ class X11IncomingMessages;
 class X11MessageBoxes;
 class X11Screen;
 class X11Sends;
+class X11Stacking;
 class X11Tools;
 class X11Windows;
 class XConnection;
@@ -25,6 +26,7 @@ class XConnection;
 // talks to the server; the parts hand it their work, and it hands each
 // event that arrives to the part it concerns:
 // - X11Screen: this process's windows, presenting and pointer input;
+// - X11Stacking: which window of which program is in front;
 // - X11ForeignWindows, X11Sends and X11IncomingMessages: messages to and
 //   from other processes, as client messages;
 // - X11MessageBoxes: message boxes;
@@ -39,6 +41,7 @@ public:
     ~X11Backend() override;
 
     DisplayScreen& Screen() override;
+    DisplayStacking& Stacking() override;
     ForeignWindows& Foreign() override;
     MessageBoxDisplay& MessageBoxes() override;
     X11Tools& Tools() { return *m_tools; }
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<X11Windows> m_windows;
     std::unique_ptr<X11MessageBoxes> m_boxes;
     std::unique_ptr<X11Screen> m_screen;
+    std::unique_ptr<X11Stacking> m_stacking;
     std::unique_ptr<X11Sends> m_sends;
     std::unique_ptr<X11IncomingMessages> m_incoming;
     std::unique_ptr<X11ForeignWindows> m_foreign;

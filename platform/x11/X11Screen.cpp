@@ -8,7 +8,6 @@
 #include "platform/x11/X11Window.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/XConnection.h"
-#include "platform/x11/XErrorTrap.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,7 +23,6 @@ X11Screen::X11Screen(XConnection& connection, const PixelFormat& format, Display
     , m_windows(windows)
     , m_boxes(boxes)
     , m_screen_size(screen_size)
-    , m_window_manager(connection.HasWindowManager())
 {
 }
 
@@ -62,31 +60,6 @@ void X11Screen::WindowShown(HWND hwnd, bool visible)
         if (!state || m_connection.lost())
             return;
         state->Show(visible);
-        m_boxes.KeepAboveOwners();
-    });
-}
-
-void X11Screen::WindowRaised(HWND hwnd)
-{
-    m_thread.Submit([this, window = XWindowOf(hwnd)] {
-        X11Window* state = m_windows.Find(window);
-        if (!state || !state->visible() || m_connection.lost())
-            return;
-        ::Display* display = m_connection.display();
-        if (m_window_manager && !state->topmost()) {
-            // EWMH: the window manager raises and focuses; source 1, an
-            // application.
-            long values[5] = { 1, CurrentTime, 0, 0, 0 };
-            m_connection.SendClientMessage(m_connection.root(), window, m_connection.atoms().net_active_window, values,
-                SubstructureNotifyMask | SubstructureRedirectMask);
-        } else {
-            XRaiseWindow(display, window);
-            if (!state->topmost()) {
-                XErrorTrap trap(display);
-                XSetInputFocus(display, window, RevertToParent, CurrentTime);
-                trap.Failed();
-            }
-        }
         m_boxes.KeepAboveOwners();
     });
 }
@@ -142,15 +115,6 @@ void X11Screen::HandleClose(::Window window)
 {
     if (m_windows.Contains(window))
         PostMessageW(HandleOfXWindow(window), WM_CLOSE, 0, 0);
-}
-
-void X11Screen::HandleStackingChange(::Window window, bool override_redirect)
-{
-    // Override-redirect windows are other top-most windows, menus and our
-    // own top-most ones: those are not fought over.
-    if (override_redirect || m_windows.Contains(window))
-        return;
-    m_windows.RaiseTopMost();
 }
 
 }

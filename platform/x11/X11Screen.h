@@ -29,7 +29,6 @@ public:
     void WindowCreated(HWND hwnd, const WindowDescription& description) override;
     void WindowDestroyed(HWND hwnd) override;
     void WindowShown(HWND hwnd, bool visible) override;
-    void WindowRaised(HWND hwnd) override;
     void WindowMoved(HWND hwnd, const RECT& rect) override;
     void WindowTextChanged(HWND hwnd, WStringView title) override;
     void Present(HWND hwnd, const Surface& surface, const RECT& dirty) override;
@@ -41,8 +40,6 @@ public:
     void HandleButton(const XButtonEvent& event);
     // The window manager's close button: the program decides.
     void HandleClose(::Window window);
-    // A window of another program was mapped or restacked.
-    void HandleStackingChange(::Window window, bool override_redirect);
 
 private:
     XConnection& m_connection;
@@ -51,7 +48,6 @@ private:
     X11Windows& m_windows;
     X11MessageBoxes& m_boxes;
     SIZE m_screen_size {};
-    bool m_window_manager { false };
     std::atomic<std::uintptr_t> m_next_local { 0x60000000 };
 };
 

@@ -29,7 +29,9 @@ std::string Latin1FromWide(const WString& text)
     ::Display* display = connection.display();
     XSetWindowAttributes attributes {};
     attributes.background_pixel = BlackPixel(display, connection.screen());
-    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    // Focus changes tell the window system when another program takes the
+    // foreground or hands it back.
+    attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | FocusChangeMask;
     attributes.bit_gravity = NorthWestGravity;
     ::Window window = XCreateWindow(display, connection.root(), 0, 0, 1, 1, 0, format.depth(), InputOutput,
         DefaultVisual(display, connection.screen()), CWBackPixel | CWEventMask | CWBitGravity, &attributes);

@@ -1,0 +1,121 @@
+#include "platform/x11/X11Stacking.h"
+
+#include "platform/window/ForeignMessages.h"
+#include "platform/x11/DisplayThread.h"
+#include "platform/x11/WindowDirectory.h"
+#include "platform/x11/X11Handles.h"
+#include "platform/x11/X11MessageBoxes.h"
+#include "platform/x11/X11Window.h"
+#include "platform/x11/X11Windows.h"
+#include "platform/x11/XConnection.h"
+#include "platform/x11/XErrorTrap.h"
+
+namespace ce {
+
+X11Stacking::X11Stacking(XConnection& connection, DisplayThread& thread, WindowDirectory& directory,
+    X11Windows& windows, X11MessageBoxes& boxes)
+    : m_connection(connection)
+    , m_thread(thread)
+    , m_directory(directory)
+    , m_windows(windows)
+    , m_boxes(boxes)
+    , m_window_manager(connection.HasWindowManager())
+{
+}
+
+void X11Stacking::WindowRaised(HWND hwnd)
+{
+    m_thread.Submit([this, window = XWindowOf(hwnd)] {
+        X11Window* state = m_windows.Find(window);
+        if (!state || !state->visible() || m_connection.lost())
+            return;
+        ::Display* display = m_connection.display();
+        if (m_window_manager && !state->topmost()) {
+            // EWMH: the window manager raises and focuses; source 1, an
+            // application.
+            long values[5] = { 1, CurrentTime, 0, 0, 0 };
+            m_connection.SendClientMessage(m_connection.root(), window, m_connection.atoms().net_active_window, values,
+                SubstructureNotifyMask | SubstructureRedirectMask);
+        } else {
+            // A top-most window bypasses any window manager: it takes the
+            // input itself, as the foreground window does on the device.
+            XRaiseWindow(display, window);
+            XErrorTrap trap(display);
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            trap.Failed();
+        }
+        m_boxes.KeepAboveOwners();
+    });
+}
+
+void X11Stacking::Focus(HWND hwnd)
+{
+    m_thread.Submit([this, window = XWindowOf(hwnd)] {
+        if (window == None || m_connection.lost())
+            return;
+        // A window that is not shown (any more) cannot take it.
+        XErrorTrap trap(m_connection.display());
+        XSetInputFocus(m_connection.display(), window, RevertToParent, CurrentTime);
+        trap.Failed();
+    });
+}
+
+std::vector<DisplayStacking::StackedWindow> X11Stacking::StackingOrder()
+{
+    std::vector<StackedWindow> order;
+    m_thread.Call([&] {
+        if (m_connection.lost())
+            return;
+        XErrorTrap trap(m_connection.display());
+        for (::Window window : m_directory.TopLevels()) {
+            // Message boxes are the display's own.
+            if (m_boxes.Contains(window))
+                continue;
+            bool visible = false;
+            if (X11Window* state = m_windows.Find(window)) {
+                visible = state->visible();
+            } else {
+                XWindowAttributes attributes {};
+                visible = XGetWindowAttributes(m_connection.display(), window, &attributes)
+                    && attributes.map_state == IsViewable;
+            }
+            order.push_back(StackedWindow { HandleOfXWindow(window), visible });
+        }
+        trap.Failed();
+    });
+    return order;
+}
+
+std::optional<HWND> X11Stacking::Foreground()
+{
+    std::optional<HWND> front;
+    m_thread.Call([&] {
+        if (m_connection.lost())
+            return;
+        ::Window focus = None;
+        int revert_to = 0;
+        XGetInputFocus(m_connection.display(), &focus, &revert_to);
+        ::Window window = focus == None || focus == PointerRoot ? None : m_directory.TopLevelOf(focus);
+        front = window == None ? nullptr : HandleOfXWindow(window);
+    });
+    return front;
+}
+
+void X11Stacking::HandleFocusChange(const XFocusChangeEvent& event)
+{
+    // Grabs move the focus for a moment only.
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab || !m_windows.Contains(event.window))
+        return;
+    ForegroundMoved(HandleOfXWindow(event.window));
+}
+
+void X11Stacking::HandleStackingChange(::Window window, bool override_redirect)
+{
+    // Override-redirect windows are other top-most windows, menus and our
+    // own top-most ones: those are not fought over.
+    if (override_redirect || m_windows.Contains(window))
+        return;
+    m_windows.RaiseTopMost();
+}
+
+}
