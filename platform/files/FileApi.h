@@ -81,6 +81,12 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 BOOL DeleteFileW(LPCWSTR fileName);
+// A name for a new file in `pathName`: the first three characters of the
+// prefix, `unique` in hexadecimal and ".TMP". With `unique` 0 the number is
+// chosen so that no file of that name exists, and the file is created, empty,
+// so that the name is the caller's alone. Returns the number used, or 0 with
+// the last error set. `tempFileName` holds MAX_PATH characters.
+UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 

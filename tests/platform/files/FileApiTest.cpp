@@ -261,6 +261,41 @@ TEST_F(FileApi, FoldersMustBeEmptyToGoAndFilesAreNotFolders)
     EXPECT_EQ(GetFileAttributesW(u"\\"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
+TEST_F(FileApi, TempFileNamesAreNewFilesOfTheCallersOwn)
+{
+    m_device.MakeFolder("Launcher");
+    WCHAR first[MAX_PATH];
+    WCHAR second[MAX_PATH];
+    UINT first_number = GetTempFileNameW(u"\\Launcher", u"inifile", 0, first);
+    UINT second_number = GetTempFileNameW(u"\\Launcher\\", u"inifile", 0, second);
+    ASSERT_NE(first_number, 0u);
+    ASSERT_NE(second_number, 0u);
+    EXPECT_NE(first_number, second_number);
+    EXPECT_EQ(ce::WString(first).substr(0, 13), u"\\Launcher\\ini") << "three letters of the prefix";
+    EXPECT_EQ(ce::WString(first).substr(ce::WString(first).size() - 4), u".TMP");
+    EXPECT_EQ(GetFile(first), "") << "made empty";
+    EXPECT_EQ(GetFile(second), "");
+
+    WCHAR composed[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameW(u"\\Launcher", u"x", 0x12AB, composed), 0x12ABu);
+    EXPECT_EQ(ce::WString(composed), u"\\Launcher\\x12AB.TMP");
+    EXPECT_EQ(GetFileAttributesW(composed), INVALID_FILE_ATTRIBUTES) << "a given number only names a file";
+
+    struct Case {
+        const char* what;
+        ce::WString folder;
+        DWORD error;
+    };
+    const Case failures[] = {
+        { "a missing folder", u"\\NoFolder", ERROR_PATH_NOT_FOUND },
+        { "a name longer than a path may be", u"\\" + ce::WString(MAX_PATH - 8, u'a'), ERROR_BUFFER_OVERFLOW },
+    };
+    for (const Case& c : failures) {
+        EXPECT_EQ(GetTempFileNameW(c.folder.c_str(), u"ini", 0, composed), 0u) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+}
+
 TEST_F(FileApi, HandlesReadWriteSeekAndClose)
 {
     HANDLE file = CreateFileW(u"\\h.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
