@@ -69,7 +69,7 @@ void Measure(const fs::path& root, const FileKind& kind, int repetitions)
     std::vector<double> saves;
     for (int run = 0; run < repetitions; ++run) {
         WriteFixture(host, kind);
-        CConfigFile config;
+        launcher::ini::CConfigFile config;
         auto start = Clock::now();
         bool loaded = config.Load("\\bench.ini");
         loads.push_back(Seconds(Clock::now() - start));

@@ -9,35 +9,45 @@
 #include <cstdarg>
 #include <cstring>
 
+namespace launcher::ini {
+
 namespace {
 
 // Lines are read and reports composed in buffers of this size.
 constexpr std::size_t kLineBuffer = 512;
 
-// The new content is written beside the file under this suffix and then
-// takes the file's place in one step.
-constexpr const char* kSaveSuffix = ".tmp";
+// The first letters of the names of the files that saves write first.
+constexpr const WCHAR* kSavePrefix = u"ini";
 
 bool IsAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b)
+unsigned char FoldAscii(char c)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char left = static_cast<unsigned char>(a[i]);
-        unsigned char right = static_cast<unsigned char>(b[i]);
-        if (left >= 'A' && left <= 'Z')
-            left = static_cast<unsigned char>(left - 'A' + 'a');
-        if (right >= 'A' && right <= 'Z')
-            right = static_cast<unsigned char>(right - 'A' + 'a');
-        if (left != right)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
             return false;
     }
     return true;
+}
+
+// The folder part of a CE path: the root for a bare name.
+ce::WString FolderOf(const ce::WString& path)
+{
+    std::size_t separator = path.find_last_of(u"\\/");
+    if (separator == ce::WString::npos)
+        return u"\\";
+    return path.substr(0, separator + 1);
 }
 
 bool StartsWithComment(const std::string& text)
@@ -84,10 +94,40 @@ std::string FormatText(const char* format, va_list args)
 
 }
 
+std::size_t CConfigFile::FoldedHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the folded bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= FoldAscii(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool CConfigFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return EqualsIgnoreAsciiCase(a, b);
+}
+
+std::size_t CConfigFile::KeyNameHash::operator()(const KeyName& key) const
+{
+    // The records' addresses differ in their higher bits; a multiplication
+    // spreads them over every bit before the two are combined.
+    auto address = reinterpret_cast<std::uintptr_t>(key.section);
+    return FoldedHash {}(key.name) ^ (address * 0x9E3779B97F4A7C15ull);
+}
+
+bool CConfigFile::KeyNameEqual::operator()(const KeyName& a, const KeyName& b) const
+{
+    return a.section == b.section && EqualsIgnoreAsciiCase(a.name, b.name);
+}
+
 CConfigFile::CConfigFile()
 {
     Clear();
     m_sections.push_back(std::make_unique<ConfigSection>());
+    m_section_index.emplace(m_sections.back()->name, m_sections.back().get());
 }
 
 CConfigFile::~CConfigFile()
@@ -101,6 +141,8 @@ void CConfigFile::Clear()
 {
     m_dirty = false;
     m_file_name.clear();
+    m_key_index.clear();
+    m_section_index.clear();
     m_sections.clear();
 }
 
@@ -177,6 +219,7 @@ bool CConfigFile::CreateSection(const std::string& name, const std::string& comm
     auto section = std::make_unique<ConfigSection>();
     section->name = name;
     section->comment = comment;
+    m_section_index.emplace(section->name, section.get());
     m_sections.push_back(std::move(section));
     m_dirty = true;
     return true;
@@ -207,6 +250,7 @@ bool CConfigFile::SetValue(const std::string& key, const std::string& value, con
     created->name = key;
     created->value = value;
     created->comment = comment;
+    m_key_index.emplace(KeyName { target, created->name }, created.get());
     target->keys.push_back(std::move(created));
     m_dirty = true;
     return true;
@@ -214,23 +258,17 @@ bool CConfigFile::SetValue(const std::string& key, const std::string& value, con
 
 ConfigSection* CConfigFile::FindSection(const std::string& name) const
 {
-    for (const auto& section : m_sections) {
-        if (EqualsIgnoreAsciiCase(section->name, name))
-            return section.get();
-    }
-    return nullptr;
+    auto found = m_section_index.find(name);
+    return found == m_section_index.end() ? nullptr : found->second;
 }
 
 ConfigKey* CConfigFile::FindKey(const std::string& key, const std::string& section) const
 {
-    ConfigSection* found = FindSection(section);
-    if (!found)
+    ConfigSection* owner = FindSection(section);
+    if (!owner)
         return nullptr;
-    for (const auto& entry : found->keys) {
-        if (EqualsIgnoreAsciiCase(entry->name, key))
-            return entry.get();
-    }
-    return nullptr;
+    auto found = m_key_index.find(KeyName { owner, key });
+    return found == m_key_index.end() ? nullptr : found->second;
 }
 
 std::string CConfigFile::GetValue(const std::string& key, const std::string& section) const
@@ -389,30 +427,37 @@ bool CConfigFile::Save()
         return false;
     }
 
-    // The file is never emptied in place: the new content goes to a file
-    // beside it, reaches the storage, and then replaces the old file in one
-    // step. A power loss at any point leaves the old file or the new one.
+    // The file is never emptied in place: the new content goes to a new
+    // file beside it, under a name that no file had, reaches the storage,
+    // and then replaces the old file in one step. A power loss at any point
+    // leaves the old file or the new one, and no other file is touched.
     ce::WString target = ce::WideFromAnsi(m_file_name);
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         Report(3, "[CConfigFile::Save] Unable to save file. ");
         return false;
     }
-    std::string temporary_name = m_file_name + kSaveSuffix;
-    ce::WString temporary = ce::WideFromAnsi(temporary_name);
-    FILE* stream = ce_fopen(temporary_name.c_str(), "w+tc");
+    WCHAR temporary[MAX_PATH];
+    if (GetTempFileNameW(FolderOf(target).c_str(), kSavePrefix, 0, temporary) == 0) {
+        Report(3, "[CConfigFile::Save] Unable to save file. ");
+        return false;
+    }
+    FILE* stream = ce_wfopen(temporary, u"w+tc");
     if (!stream) {
+        DeleteFileW(temporary);
         Report(3, "[CConfigFile::Save] Unable to save file. ");
         return false;
     }
     bool written = WriteContent(stream);
     written = std::fflush(stream) == 0 && written;
     written = std::fclose(stream) == 0 && written;
-    if (!written || !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(temporary.c_str());
+    if (!written || !MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary);
         Report(3, "[CConfigFile::Save] Unable to save file. ");
         return false;
     }
     m_dirty = false;
     return true;
+}
+
 }

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace launcher::ini {
 
 // One key of an INI file: narrow text in the ANSI code page. A comment of
 // several lines is stored with "\n" in front of each line.
@@ -26,6 +30,10 @@ struct ConfigSection {
 // with the comment lines attached to what follows them. Names are looked up
 // without regard to ASCII letter case; the case first used stays. A changed
 // object writes itself back when it is destroyed.
+//
+// Sections and keys are found through indexes by name, so that loading a
+// file takes time in proportion to its size. Callers may change the values
+// and comments of the records they are given, never their names.
 class CConfigFile {
 public:
     // Creation policy of SetValue; both are raised only while Load reads.
@@ -81,6 +89,25 @@ public:
     const std::vector<std::unique_ptr<ConfigSection>>& sections() const { return m_sections; }
 
 private:
+    // Names compared as FindSection and FindKey compare them: ASCII letters
+    // without regard to case, every other byte exactly.
+    struct FoldedHash {
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    struct KeyName {
+        const ConfigSection* section;
+        std::string_view name;
+    };
+    struct KeyNameHash {
+        std::size_t operator()(const KeyName& key) const;
+    };
+    struct KeyNameEqual {
+        bool operator()(const KeyName& a, const KeyName& b) const;
+    };
+
     bool WriteContent(FILE* stream) const;
 
     std::uint32_t m_flags { 0 };
@@ -88,4 +115,10 @@ private:
     std::string m_file_name;
     bool m_dirty { false };
     std::u16string m_wide_result;
+    // The views point into the names of the records, which stay in place
+    // while the records live.
+    std::unordered_map<std::string_view, ConfigSection*, FoldedHash, FoldedEqual> m_section_index;
+    std::unordered_map<KeyName, ConfigKey*, KeyNameHash, KeyNameEqual> m_key_index;
 };
+
+}

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using launcher::ini::CConfigFile;
+
 namespace {
 
 std::unique_ptr<DeviceSettings> g_instance;

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace launcher::ini {
 class CConfigFile;
+}
 
 // The launcher's process-wide settings: the paths and settings of
 // config.ini, the launcher item table of launcher.dat, the main window and
@@ -65,8 +67,8 @@ public:
 private:
     DeviceSettings() = default;
 
-    void ReadSettings(CConfigFile& config);
-    void ReadItems(CConfigFile& launcher);
+    void ReadSettings(launcher::ini::CConfigFile& config);
+    void ReadItems(launcher::ini::CConfigFile& launcher);
     StateFile ReadState();
     void ApplyState(const StateFile& state);
 

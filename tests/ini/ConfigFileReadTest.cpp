@@ -6,6 +6,9 @@
 
 namespace {
 
+using launcher::ini::CConfigFile;
+using launcher::ini::ConfigKey;
+using launcher::ini::ConfigSection;
 using testing_support::TempDevice;
 
 // Loads `content` as the device's file "\t.ini" into `config`; the object
@@ -71,6 +74,8 @@ TEST_F(ConfigFileRead, LinesAreTrimmedSplitAndFiledAsTheFormatSays)
         { "keys before the first header are unnamed", "k=1\n[s]\nk=2\n", "", "k", "1" },
         { "a later duplicate key wins", "Key=1\nKEY=2\n", "", "key", "2" },
         { "duplicate sections merge", "[A]\nx=1\n[a]\ny=2\n", "A", "y", "2" },
+        { "only ASCII letters ignore case", "[\xC7\xD1]\nk=1\n[\xE7\xF1]\nk=2\n", "\xC7\xD1", "k", "1" },
+        { "a key of another section is another key", "[a]\nk=1\n[b]\nk=2\n", "a", "k", "1" },
         { "the last line needs no line end", "k=v", "", "k", "v" },
         { "a blank-only value is trimmed away", "k=   \n", "", "k", "" },
     };
@@ -93,6 +98,21 @@ TEST_F(ConfigFileRead, TheFirstSpellingOfANameStays)
     EXPECT_EQ(config.sections()[0]->keys[0]->name, "Key");
     EXPECT_EQ(config.sections()[1]->name, "Sec");
     EXPECT_EQ(config.SectionCount(), 2);
+    EXPECT_EQ(config.KeyCount(), 2);
+    Forget(config);
+}
+
+TEST_F(ConfigFileRead, AClearedObjectLoadsAfresh)
+{
+    CConfigFile config;
+    LoadText(config, "k=old\n[s]\nx=old\n");
+    config.Clear();
+    LoadText(config, "[t]\ny=1\n[S]\nx=2\n");
+    ASSERT_EQ(config.SectionCount(), 2) << "the unnamed section is not made again";
+    EXPECT_EQ(config.FindSection(""), nullptr);
+    EXPECT_EQ(config.GetValue("k", ""), "");
+    EXPECT_EQ(config.FindSection("s"), config.sections()[1].get());
+    EXPECT_EQ(config.GetValue("x", "s"), "2");
     EXPECT_EQ(config.KeyCount(), 2);
     Forget(config);
 }

@@ -2,10 +2,15 @@
 #include "platform/files/FileFaults.h"
 #include "support/TempDevice.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
+using launcher::ini::CConfigFile;
 using testing_support::TempDevice;
 
 class ConfigFileWrite : public ::testing::Test {
@@ -20,6 +25,19 @@ protected:
             EXPECT_TRUE(config.Load("\\ResidentFlash\\..\\Launcher\\config.ini"));
         }
         return m_device.ReadFile("Launcher/config.ini");
+    }
+
+    // The names in a folder of the device, sorted, without the host state.
+    std::vector<std::string> FilesIn(const std::string& folder) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_device.Host(folder))) {
+            std::string name = entry.path().filename().string();
+            if (name != ".device")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     TempDevice m_device;
@@ -167,7 +185,21 @@ TEST_F(ConfigFileWrite, SaveRefusesWhatItCannotWrite)
     EXPECT_EQ(m_device.ReadFile("ro.ini"), "k=v\r\n");
     EXPECT_FALSE(m_device.Exists("x.ini"));
     EXPECT_FALSE(m_device.Exists("NoFolder"));
-    EXPECT_FALSE(m_device.Exists("ro.ini.tmp"));
+    EXPECT_EQ(FilesIn(""), std::vector<std::string> { "ro.ini" }) << "no file of the failed saves stays";
+}
+
+// The save writes its new content to a file of its own first: a file of
+// any other name beside the configuration, such as the user's own copy
+// "config.ini.tmp", is never overwritten or consumed.
+TEST_F(ConfigFileWrite, ASaveLeavesOtherFilesBesideItAlone)
+{
+    m_device.WriteFile("Launcher/config.ini.tmp", "[Mine]\r\nkeep=1\r\n");
+    m_device.WriteFile("Launcher/notes.txt", "notes");
+    EXPECT_EQ(LoadAndDestroy("[Launcher]\r\nCompany=1\r\n"), "\r\n[Launcher]\r\nCompany=1\r\n");
+    EXPECT_EQ(LoadAndDestroy("[Launcher]\r\nCompany=2\r\n"), "\r\n[Launcher]\r\nCompany=2\r\n");
+    EXPECT_EQ(m_device.ReadFile("Launcher/config.ini.tmp"), "[Mine]\r\nkeep=1\r\n");
+    EXPECT_EQ(m_device.ReadFile("Launcher/notes.txt"), "notes");
+    EXPECT_EQ(FilesIn("Launcher"), (std::vector<std::string> { "config.ini", "config.ini.tmp", "notes.txt" }));
 }
 
 TEST_F(ConfigFileWrite, AnObjectThatWasNeverChangedWritesNothing)
@@ -208,7 +240,7 @@ TEST_F(ConfigFileWrite, AnInterruptedSaveLeavesTheOldFileWhole)
                     << (power_loss ? "power loss" : "failure") << " at operation " << point << ": " << on_disk;
                 EXPECT_TRUE(config.dirty());
                 if (!power_loss) {
-                    EXPECT_FALSE(m_device.Exists("config.ini.tmp")) << "point " << point;
+                    EXPECT_EQ(FilesIn(""), std::vector<std::string> { "config.ini" }) << "point " << point;
                 }
             }
             config.Clear();
