@@ -11,31 +11,60 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
-std::string g_root;
+namespace fs = std::filesystem;
 
-std::string HostFile()
+// The device root of this run, a temporary folder removed when the program
+// ends.
+class FuzzRoot {
+public:
+    FuzzRoot()
+        : m_path(fs::temp_directory_path() / ("ini-fuzz-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(m_path);
+        ce::DeviceRoot::Set(m_path.string());
+    }
+
+    ~FuzzRoot()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+
+    FuzzRoot(const FuzzRoot&) = delete;
+    FuzzRoot& operator=(const FuzzRoot&) = delete;
+
+    fs::path File() const { return m_path / "fuzz.ini"; }
+
+private:
+    fs::path m_path;
+};
+
+const FuzzRoot& Root()
 {
-    return g_root + "/fuzz.ini";
+    static FuzzRoot root;
+    return root;
 }
 
 void Put(const std::string& bytes)
 {
-    std::ofstream(HostFile(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Root().File(), std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Get()
 {
-    std::ifstream in(HostFile(), std::ios::binary);
+    std::ifstream in(Root().File(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Loads the file and lets the object go, as the configuration loading does.
 void LoadAndDrop()
 {
-    CConfigFile config;
+    launcher::ini::CConfigFile config;
     config.Load("\\fuzz.ini");
     config.GetInt("a", "b", 0);
     config.ReadWideString("0", "title", "");
@@ -45,11 +74,6 @@ void LoadAndDrop()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (g_root.empty()) {
-        g_root = (std::filesystem::temp_directory_path() / ("ini-fuzz-" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(g_root);
-        ce::DeviceRoot::Set(g_root);
-    }
     Put(std::string(reinterpret_cast<const char*>(data), size));
     LoadAndDrop();
     std::string once = Get();
