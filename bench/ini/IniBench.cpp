@@ -1,7 +1,9 @@
 // Loading and rewriting INI files far larger than the launcher's own, as a
 // damaged or runaway configuration file can be: 10,000 and 100,000 sections
 // of two keys, and files of 38 MB and 50 MB made of sections of 100 keys.
-// Each file is loaded into a fresh object (timed), then saved back (timed).
+// Each file is loaded into a fresh object, then saved back; both are timed
+// on the wall clock and in processor time (which a busy machine disturbs
+// less; the save's wall time includes the wait for the storage).
 // Usage: ini_bench [repetitions] [file kinds: 10k 100k 38mb 50mb]
 
 #include "ini/CConfigFile.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,26 +59,46 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-double Median(std::vector<double> values)
+double ProcessorSeconds()
 {
-    std::sort(values.begin(), values.end());
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Wall and processor time of one piece of work.
+struct Timing {
+    double wall { 0 };
+    double processor { 0 };
+};
+
+template <typename Work>
+Timing Time(Work work)
+{
+    auto start = Clock::now();
+    double processor_start = ProcessorSeconds();
+    work();
+    return { Seconds(Clock::now() - start), ProcessorSeconds() - processor_start };
+}
+
+Timing Median(std::vector<Timing> values)
+{
+    std::sort(values.begin(), values.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
     return values[values.size() / 2];
 }
 
 void Measure(const fs::path& root, const FileKind& kind, int repetitions)
 {
     fs::path host = root / "bench.ini";
-    std::vector<double> loads;
-    std::vector<double> saves;
+    std::vector<Timing> loads;
+    std::vector<Timing> saves;
     for (int run = 0; run < repetitions; ++run) {
         WriteFixture(host, kind);
         launcher::ini::CConfigFile config;
-        auto start = Clock::now();
-        bool loaded = config.Load("\\bench.ini");
-        loads.push_back(Seconds(Clock::now() - start));
-        start = Clock::now();
-        bool saved = config.Save();
-        saves.push_back(Seconds(Clock::now() - start));
+        bool loaded = false;
+        bool saved = false;
+        loads.push_back(Time([&] { loaded = config.Load("\\bench.ini"); }));
+        saves.push_back(Time([&] { saved = config.Save(); }));
         if (!loaded || !saved || config.KeyCount() != kind.sections * kind.keys_per_section) {
             std::printf("%s: the file did not load and save whole\n", kind.name);
             std::exit(1);
@@ -83,8 +106,11 @@ void Measure(const fs::path& root, const FileKind& kind, int repetitions)
         config.Clear();
     }
     double megabytes = static_cast<double>(fs::file_size(host)) / 1e6;
-    std::printf("%-5s %7d sections, %8d keys, %5.1f MB: load %8.3f s, save %7.3f s\n", kind.name, kind.sections,
-        kind.sections * kind.keys_per_section, megabytes, Median(loads), Median(saves));
+    Timing load = Median(loads);
+    Timing save = Median(saves);
+    std::printf("%-5s %7d sections, %8d keys, %5.1f MB: load %8.3f s (processor %8.3f s), save %7.3f s (processor %6.3f s)\n",
+        kind.name, kind.sections, kind.sections * kind.keys_per_section, megabytes, load.wall, load.processor, save.wall,
+        save.processor);
     fs::remove(host);
 }
 
