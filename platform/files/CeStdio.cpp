@@ -46,17 +46,22 @@ bool ParseMode(ce::WStringView mode, OpenMode& out)
     return true;
 }
 
-// The state behind one stream: the host descriptor and, in text mode, the
-// raw bytes read ahead so that a "\r\n" split between two reads is still
-// seen as one line end.
+// The state behind one stream: the host descriptor, the stdio buffer and,
+// in text mode, the raw bytes read ahead so that a "\r\n" split between two
+// reads is still seen as one line end.
 class StreamCookie {
 public:
     StreamCookie(int fd, bool text, bool commit)
         : m_fd(fd)
         , m_text(text)
         , m_commit(commit)
+        , m_stdio_buffer(kStdioBuffer)
     {
     }
+
+    // The buffer stdio fills; it lives as long as the stream.
+    char* StdioBuffer() { return m_stdio_buffer.data(); }
+    static constexpr std::size_t kStdioBuffer = 65536;
 
     ssize_t Read(char* buffer, std::size_t size)
     {
@@ -128,8 +133,16 @@ public:
         }
         if (!ce::WriteFully(m_fd, bytes, length))
             return -1;
-        if (m_commit && ::fdatasync(m_fd) != 0)
-            return -1;
+        if (m_commit) {
+            // While stdio fills its buffer it hands over whole buffers; a
+            // part of one comes from a flush or the close, the moment a
+            // commit stream reaches the storage. A flush that happens to
+            // hold whole buffers is committed by the next flush or the
+            // close instead.
+            m_uncommitted = true;
+            if (size % kStdioBuffer != 0 && !Commit())
+                return -1;
+        }
         return static_cast<ssize_t>(size);
     }
 
@@ -152,9 +165,10 @@ public:
 
     int Close()
     {
+        bool committed = !m_commit || Commit();
         int result = ::close(m_fd);
         m_fd = -1;
-        return result;
+        return committed ? result : -1;
     }
 
 private:
@@ -165,6 +179,16 @@ private:
     }
 
     static bool Counted() { return FileFaults::Next() == FileFaults::Outcome::Proceed; }
+
+    bool Commit()
+    {
+        if (!m_uncommitted)
+            return true;
+        if (::fdatasync(m_fd) != 0)
+            return false;
+        m_uncommitted = false;
+        return true;
+    }
 
     // Reads more raw bytes; `keep_tail` keeps the unread ones in front.
     bool Refill(bool keep_tail)
@@ -198,6 +222,8 @@ private:
     int m_fd;
     bool m_text;
     bool m_commit;
+    bool m_uncommitted { false };
+    std::vector<char> m_stdio_buffer;
     std::vector<char> m_raw;
     std::size_t m_pos { 0 };
     bool m_eof { false };
@@ -287,6 +313,10 @@ FILE* ce_wfopen(LPCWSTR path, LPCWSTR mode)
         delete cookie;
         return FailOpen(ERROR_NOT_ENOUGH_MEMORY, error);
     }
+    // With a buffer of a known size a commit stream can tell flushes from
+    // full buffers. Were it refused, stdio's own buffer would make every
+    // write look like a flush: slower, never less safe.
+    std::setvbuf(stream, cookie->StdioBuffer(), _IOFBF, StreamCookie::kStdioBuffer);
     SetLastError(ERROR_SUCCESS);
     return stream;
 }

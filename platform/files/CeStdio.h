@@ -5,8 +5,9 @@
 #include <cstdio>
 
 // C stdio on CE paths, with the device's C runtime modes: "r", "w", "a",
-// "+", "t" (text, the default) and "b" (binary), and "c" (commit: every
-// flush reaches the storage before it returns). In text mode "\n" is
+// "+", "t" (text, the default) and "b" (binary), and "c" (commit: the data
+// reaches the storage by the close, and by every flush that finds part of a
+// buffer pending; never once per buffer). In text mode "\n" is
 // written as "\r\n" and "\r\n" is read as "\n". The read-only attribute is
 // honoured: a read-only file cannot be opened for writing or update.
 // Failures return null with errno and the last error set.
