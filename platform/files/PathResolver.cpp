@@ -83,7 +83,7 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
             std::string next = parent + "/" + Utf8FromWide(parts[i]);
             struct stat next_stat {};
             if (::stat(next.c_str(), &next_stat) != 0) {
-                auto actual = DirectoryCache::Instance().Find(parent, folder, parts[i]);
+                auto actual = DirectoryCache::Instance().Find(parent, folder, parts[i], next_stat);
                 if (!actual) {
                     out.host = exact;
                     out.parent_host = parent;
@@ -91,10 +91,6 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
                     return true;
                 }
                 next = parent + "/" + *actual;
-                if (::stat(next.c_str(), &next_stat) != 0) {
-                    out.host = exact;
-                    return true;
-                }
             }
             if (!S_ISDIR(next_stat.st_mode)) {
                 out.host = exact;
@@ -113,14 +109,11 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
         out.host = parent + "/" + leaf;
         return true;
     }
-    if (auto actual = DirectoryCache::Instance().Find(parent, folder, parts.back())) {
-        std::string candidate = parent + "/" + *actual;
-        if (::stat(candidate.c_str(), &out.info) == 0) {
-            out.host = std::move(candidate);
-            out.leaf = *actual;
-            out.exists = true;
-            return true;
-        }
+    if (auto actual = DirectoryCache::Instance().Find(parent, folder, parts.back(), out.info)) {
+        out.host = parent + "/" + *actual;
+        out.leaf = *actual;
+        out.exists = true;
+        return true;
     }
     out.leaf = leaf;
     out.host = parent + "/" + leaf;
