@@ -1,10 +1,7 @@
 #pragma once
 
+#include "platform/core/HandleMap.h"
 #include "platform/core/Win32Types.h"
-
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 
 BOOL CloseHandle(HANDLE handle);
 
@@ -22,30 +19,17 @@ public:
     virtual void OnClose() { }
 };
 
-class HandleTable {
+// The process's kernel object handles. GDI objects and DCs have tables of
+// their own: CloseHandle never reaches them.
+class HandleTable : public HandleMap<KernelObject, HANDLE> {
 public:
     static HandleTable& Instance();
 
-    HANDLE Add(std::shared_ptr<KernelObject> object);
-
-    // The object behind a handle, or null when the handle is not open.
-    std::shared_ptr<KernelObject> Get(HANDLE handle);
-
-    template <typename T>
-    std::shared_ptr<T> Get(HANDLE handle)
-    {
-        return std::dynamic_pointer_cast<T>(Get(handle));
-    }
-
-    // Removes the handle; false when it was not open.
+    // Removes the handle and tells its object; false when it was not open.
     bool Close(HANDLE handle);
 
-    std::size_t OpenCount();
-
 private:
-    std::mutex m_mutex;
-    std::unordered_map<std::uintptr_t, std::shared_ptr<KernelObject>> m_objects;
-    std::uintptr_t m_next { 0x100 };
+    HandleTable();
 };
 
 }

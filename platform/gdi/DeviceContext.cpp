@@ -57,44 +57,11 @@ bool DeviceContext::Restore(int level)
     return true;
 }
 
-DeviceContextTable& DeviceContextTable::Instance()
+HandleMap<DeviceContext, HDC>& DeviceContexts()
 {
     // Never destroyed: threads still running at exit may use it.
-    static DeviceContextTable& table = *new DeviceContextTable;
+    static auto& table = *new HandleMap<DeviceContext, HDC>(0x30000);
     return table;
-}
-
-HDC DeviceContextTable::Add(std::shared_ptr<DeviceContext> dc)
-{
-    std::lock_guard lock(m_mutex);
-    std::uintptr_t value = m_next;
-    m_next += 4;
-    m_dcs.emplace(value, std::move(dc));
-    return reinterpret_cast<HDC>(value);
-}
-
-std::shared_ptr<DeviceContext> DeviceContextTable::Get(HDC hdc)
-{
-    std::lock_guard lock(m_mutex);
-    auto it = m_dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
-    return it == m_dcs.end() ? nullptr : it->second;
-}
-
-std::shared_ptr<DeviceContext> DeviceContextTable::Remove(HDC hdc)
-{
-    std::lock_guard lock(m_mutex);
-    auto it = m_dcs.find(reinterpret_cast<std::uintptr_t>(hdc));
-    if (it == m_dcs.end())
-        return nullptr;
-    auto dc = std::move(it->second);
-    m_dcs.erase(it);
-    return dc;
-}
-
-std::size_t DeviceContextTable::Count()
-{
-    std::lock_guard lock(m_mutex);
-    return m_dcs.size();
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/HandleMap.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/Surface.h"
@@ -82,19 +83,7 @@ private:
     std::vector<State> m_saved;
 };
 
-class DeviceContextTable {
-public:
-    static DeviceContextTable& Instance();
-
-    HDC Add(std::shared_ptr<DeviceContext> dc);
-    std::shared_ptr<DeviceContext> Get(HDC hdc);
-    std::shared_ptr<DeviceContext> Remove(HDC hdc);
-    std::size_t Count();
-
-private:
-    std::mutex m_mutex;
-    std::unordered_map<std::uintptr_t, std::shared_ptr<DeviceContext>> m_dcs;
-    std::uintptr_t m_next { 0x30000 };
-};
+// The process's DC handles.
+HandleMap<DeviceContext, HDC>& DeviceContexts();
 
 }

@@ -10,7 +10,7 @@ namespace ce {
 
 std::shared_ptr<DeviceContext> DcFromHandle(HDC hdc)
 {
-    return DeviceContextTable::Instance().Get(hdc);
+    return DeviceContexts().Get(hdc);
 }
 
 HDC CreateWindowDC(std::shared_ptr<Surface> surface, const Region& clip, std::function<void(const RECT&)> on_release)
@@ -21,12 +21,12 @@ HDC CreateWindowDC(std::shared_ptr<Surface> surface, const Region& clip, std::fu
     dc->attributes().font = GdiObjectTable::Instance().Stock(SYSTEM_FONT);
     dc->attributes().brush = GdiObjectTable::Instance().Stock(WHITE_BRUSH);
     dc->SetOnRelease(std::move(on_release));
-    return DeviceContextTable::Instance().Add(std::move(dc));
+    return DeviceContexts().Add(std::move(dc));
 }
 
 void ReleaseWindowDC(HDC hdc)
 {
-    auto dc = DeviceContextTable::Instance().Remove(hdc);
+    auto dc = DeviceContexts().Remove(hdc);
     if (dc && dc->on_release())
         dc->on_release()(dc->drawn());
 }
@@ -60,7 +60,7 @@ HDC CreateCompatibleDC(HDC hdc)
     dc->SetSurface(ce::SurfaceOfBitmap(dc->attributes().bitmap));
     dc->attributes().font = objects.Stock(SYSTEM_FONT);
     dc->attributes().brush = objects.Stock(WHITE_BRUSH);
-    return ce::DeviceContextTable::Instance().Add(std::move(dc));
+    return ce::DeviceContexts().Add(std::move(dc));
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -70,7 +70,7 @@ BOOL DeleteDC(HDC hdc)
         return ce::FailWith(ERROR_INVALID_HANDLE);
     if (auto bitmap = GdiObjectTable::Instance().Get<ce::BitmapObject>(dc->attributes().bitmap))
         bitmap->SetSelected(false);
-    ce::DeviceContextTable::Instance().Remove(hdc);
+    ce::DeviceContexts().Remove(hdc);
     return TRUE;
 }
 
@@ -109,7 +109,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
         HGDIOBJ old = dc->attributes().bitmap;
         if (auto previous = GdiObjectTable::Instance().Get<ce::BitmapObject>(old))
             previous->SetSelected(false);
-        if (!bitmap->stock())
+        if (!GdiObjectTable::Instance().IsStock(handle))
             bitmap->SetSelected(true);
         dc->attributes().bitmap = handle;
         dc->SetSurface(bitmap->surface());

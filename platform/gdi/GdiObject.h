@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/core/HandleMap.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Surface.h"
 
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 namespace ce {
 
@@ -18,11 +18,6 @@ class GdiObject {
 public:
     virtual ~GdiObject() = default;
     virtual DWORD Type() const = 0;
-    bool stock() const { return m_stock; }
-    void MarkStock() { m_stock = true; }
-
-private:
-    bool m_stock { false };
 };
 
 class BitmapObject : public GdiObject {
@@ -80,19 +75,9 @@ private:
 
 // The process's GDI handles. GDI objects are not kernel objects:
 // CloseHandle never reaches them.
-class GdiObjectTable {
+class GdiObjectTable : public HandleMap<GdiObject, HGDIOBJ> {
 public:
     static GdiObjectTable& Instance();
-
-    HGDIOBJ Add(std::shared_ptr<GdiObject> object);
-    std::shared_ptr<GdiObject> Get(HGDIOBJ handle);
-    template <typename T>
-    std::shared_ptr<T> Get(HGDIOBJ handle)
-    {
-        return std::dynamic_pointer_cast<T>(Get(handle));
-    }
-    bool Remove(HGDIOBJ handle);
-    std::size_t Count();
 
     HGDIOBJ Stock(int which);
     // The 1x1 bitmap every new memory DC starts with.
@@ -101,9 +86,6 @@ public:
 private:
     GdiObjectTable();
 
-    std::mutex m_mutex;
-    std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObject>> m_objects;
-    std::uintptr_t m_next { 0x20000 };
     HGDIOBJ m_stock[18] {};
     HGDIOBJ m_default_bitmap { nullptr };
 };
