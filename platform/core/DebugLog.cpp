@@ -1,6 +1,8 @@
 #include "platform/core/DebugLog.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/core/HostIo.h"
+#include "platform/core/UniqueFd.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,7 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    int fd { -1 };
+    UniqueFd fd;
     std::uint64_t generation { 0 };
     int echo { -1 };
 };
@@ -23,17 +25,6 @@ LogState& State()
 {
     static LogState state;
     return state;
-}
-
-void WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written <= 0)
-            return;
-        done += static_cast<std::size_t>(written);
-    }
 }
 
 }
@@ -49,16 +40,14 @@ void DebugLog::Write(WStringView text)
         state.echo = env && std::strcmp(env, "0") != 0 ? 1 : 0;
     }
     if (state.generation != generation) {
-        if (state.fd >= 0)
-            ::close(state.fd);
-        state.fd = -1;
+        state.fd.Reset();
         std::string path = DeviceRoot::StatePath("debug.log");
         if (!path.empty())
-            state.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            state.fd.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
         state.generation = generation;
     }
-    if (state.fd >= 0)
-        WriteAll(state.fd, bytes);
+    if (state.fd)
+        WriteAll(state.fd.get(), bytes);
     if (state.echo == 1)
         WriteAll(STDERR_FILENO, bytes);
 }

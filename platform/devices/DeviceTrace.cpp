@@ -1,9 +1,10 @@
 #include "platform/devices/DeviceTrace.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/core/HostIo.h"
 #include "platform/core/LastError.h"
+#include "platform/core/UniqueFd.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -97,15 +98,12 @@ void DeviceTrace::Entry::Write()
     if (path.empty())
         return;
     m_line += "}\n";
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd)
         return;
-    // One write per line: appends of other processes never cut into it.
-    ssize_t written;
-    do
-        written = ::write(fd, m_line.data(), m_line.size());
-    while (written < 0 && errno == EINTR);
-    ::close(fd);
+    // The whole line in one appending write: appends of other processes
+    // never cut into it.
+    WriteAll(fd.get(), m_line);
 }
 
 std::string DeviceTrace::HostPath()

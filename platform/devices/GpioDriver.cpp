@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -43,47 +42,36 @@ std::shared_ptr<StreamObject> GpioDriver::Open(DWORD access, DWORD& error)
 }
 
 GpioDriver::GpioDriver()
+    : m_notify_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
 {
-    m_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_notify_fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     WatchQueue();
-}
-
-GpioDriver::~GpioDriver()
-{
-    if (m_notify_fd >= 0)
-        ::close(m_notify_fd);
-    if (m_wake_fd >= 0)
-        ::close(m_wake_fd);
 }
 
 void GpioDriver::WatchQueue()
 {
-    if (m_notify_fd < 0)
+    if (!m_notify_fd)
         return;
     std::string folder = GpioEventQueue::HostFolder();
-    m_watch = folder.empty() ? -1 : ::inotify_add_watch(m_notify_fd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
+    m_watch = folder.empty() ? -1 : ::inotify_add_watch(m_notify_fd.get(), folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
 }
 
 void GpioDriver::OnClose()
 {
     m_closed.store(true);
-    std::uint64_t one = 1;
-    ssize_t written = ::write(m_wake_fd, &one, sizeof one);
-    static_cast<void>(written);
+    m_wake.Signal();
     DeviceTrace::Entry(kName, "close").Write();
 }
 
 void GpioDriver::Sleep()
 {
-    pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { m_notify_fd, POLLIN, 0 } };
+    pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { m_notify_fd.get(), POLLIN, 0 } };
     bool watched = m_watch >= 0;
     int result = ::poll(fds, watched ? 2 : 1, watched ? kWatchedPollMilliseconds : kPollMilliseconds);
     if (result <= 0 || !(fds[1].revents & POLLIN))
         return;
     alignas(inotify_event) char buffer[4096];
     ssize_t got;
-    while ((got = ::read(m_notify_fd, buffer, sizeof buffer)) > 0) {
+    while ((got = ::read(m_notify_fd.get(), buffer, sizeof buffer)) > 0) {
         for (ssize_t offset = 0; offset < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             if (event->mask & IN_IGNORED)

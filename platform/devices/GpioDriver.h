@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
+#include "platform/core/WakeEvent.h"
 #include "platform/devices/GpioEventQueue.h"
 #include "platform/files/StreamObject.h"
 
@@ -17,24 +19,21 @@ public:
     static std::shared_ptr<StreamObject> Open(DWORD access, DWORD& error);
 
     GpioDriver();
-    ~GpioDriver() override;
-    GpioDriver(const GpioDriver&) = delete;
-    GpioDriver& operator=(const GpioDriver&) = delete;
 
     BOOL Read(void* buffer, DWORD size, DWORD* done) override;
     BOOL IoControl(DWORD code, const void* in, DWORD in_size, void* out, DWORD out_size, DWORD* returned) override;
     void OnClose() override;
 
 private:
-    bool Ready() const { return m_wake_fd >= 0; }
+    bool Ready() const { return m_wake.valid(); }
     std::optional<GpioEvent> WaitForEvent();
     void WatchQueue();
     // Blocks until the queue folder changes, the handle closes or a while
     // has passed.
     void Sleep();
 
-    int m_wake_fd { -1 };
-    int m_notify_fd { -1 };
+    WakeEvent m_wake;
+    UniqueFd m_notify_fd;
     std::atomic<int> m_watch { -1 };
     std::atomic<bool> m_closed { false };
     // Level of the last event taken; inactive until the first one.

@@ -1,6 +1,7 @@
 #include "platform/devices/GpioEventQueue.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/core/HostIo.h"
 #include "platform/devices/HostStateFile.h"
 #include "platform/devices/TerminalIoctl.h"
 
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,15 +35,10 @@ unsigned long long NextStamp()
 std::vector<std::string> PendingNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
+    ForEachHostEntry(folder, [&](std::string_view name) {
         if (name.size() > GpioEventQueue::kSuffix.size() && name.ends_with(GpioEventQueue::kSuffix))
             names.emplace_back(name);
-    }
-    ::closedir(dir);
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
+
 #include <string_view>
 
 namespace ce {
@@ -13,15 +15,12 @@ public:
     enum class Mode { Shared, Exclusive };
 
     HostStateLock(std::string_view name, Mode mode);
-    ~HostStateLock();
-    HostStateLock(const HostStateLock&) = delete;
-    HostStateLock& operator=(const HostStateLock&) = delete;
 
     // False when no device root is set or the lock file cannot be used.
     bool locked() const { return m_locked; }
 
 private:
-    int m_fd { -1 };
+    UniqueFd m_fd;
     bool m_locked { false };
 };
 

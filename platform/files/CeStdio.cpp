@@ -1,16 +1,18 @@
 #include "platform/files/CeStdio.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/core/HostIo.h"
 #include "platform/core/LastError.h"
+#include "platform/core/UniqueFd.h"
 #include "platform/files/DirectoryCache.h"
 #include "platform/files/FileFaults.h"
-#include "platform/files/HostFile.h"
 #include "platform/files/PathResolver.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,8 +53,8 @@ bool ParseMode(ce::WStringView mode, OpenMode& out)
 // reads is still seen as one line end.
 class StreamCookie {
 public:
-    StreamCookie(int fd, bool text, bool commit)
-        : m_fd(fd)
+    StreamCookie(ce::UniqueFd fd, bool text, bool commit)
+        : m_fd(std::move(fd))
         , m_text(text)
         , m_commit(commit)
         , m_stdio_buffer(kStdioBuffer)
@@ -70,7 +72,7 @@ public:
                 return Fail(EIO);
             ssize_t got;
             do
-                got = ::read(m_fd, buffer, size);
+                got = ::read(m_fd.get(), buffer, size);
             while (got < 0 && errno == EINTR);
             return got;
         }
@@ -128,10 +130,10 @@ public:
         case FileFaults::Outcome::Fail:
             return Fail(EIO);
         case FileFaults::Outcome::CutShort:
-            ce::WriteFully(m_fd, bytes, length / 2);
+            ce::WriteAll(m_fd.get(), bytes, length / 2);
             return Fail(EIO);
         }
-        if (!ce::WriteFully(m_fd, bytes, length))
+        if (!ce::WriteAll(m_fd.get(), bytes, length))
             return -1;
         if (m_commit) {
             // While stdio fills its buffer it hands over whole buffers; a
@@ -153,7 +155,7 @@ public:
             // The position of the caller is behind the bytes read ahead.
             target -= static_cast<off64_t>(m_raw.size() - m_pos);
         }
-        off64_t position = ::lseek64(m_fd, target, whence);
+        off64_t position = ::lseek64(m_fd.get(), target, whence);
         if (position < 0)
             return -1;
         m_raw.clear();
@@ -166,9 +168,8 @@ public:
     int Close()
     {
         bool committed = !m_commit || Commit();
-        int result = ::close(m_fd);
-        m_fd = -1;
-        return committed ? result : -1;
+        bool closed = m_fd.Close();
+        return committed && closed ? 0 : -1;
     }
 
 private:
@@ -184,7 +185,7 @@ private:
     {
         if (!m_uncommitted)
             return true;
-        if (::fdatasync(m_fd) != 0)
+        if (::fdatasync(m_fd.get()) != 0)
             return false;
         m_uncommitted = false;
         return true;
@@ -206,7 +207,7 @@ private:
         m_raw.resize(kept + kChunk);
         ssize_t got;
         do
-            got = ::read(m_fd, m_raw.data() + kept, kChunk);
+            got = ::read(m_fd.get(), m_raw.data() + kept, kChunk);
         while (got < 0 && errno == EINTR);
         if (got < 0) {
             m_raw.resize(kept);
@@ -219,7 +220,7 @@ private:
     }
 
     static constexpr std::size_t kChunk = 8192;
-    int m_fd;
+    ce::UniqueFd m_fd;
     bool m_text;
     bool m_commit;
     bool m_uncommitted { false };
@@ -294,8 +295,8 @@ FILE* ce_wfopen(LPCWSTR path, LPCWSTR mode)
         flags |= O_CREAT | O_TRUNC;
     else if (open_mode.kind == 'a')
         flags |= O_CREAT | O_APPEND;
-    int fd = ::open(resolved.host.c_str(), flags, 0644);
-    if (fd < 0) {
+    ce::UniqueFd fd(::open(resolved.host.c_str(), flags, 0644));
+    if (!fd) {
         int error = errno;
         return FailOpen(ce::Win32ErrorFromErrno(error), error);
     }
@@ -305,11 +306,10 @@ FILE* ce_wfopen(LPCWSTR path, LPCWSTR mode)
     std::string host_mode(1, open_mode.kind);
     if (open_mode.update)
         host_mode += '+';
-    auto* cookie = new StreamCookie(fd, open_mode.text, open_mode.commit);
+    auto* cookie = new StreamCookie(std::move(fd), open_mode.text, open_mode.commit);
     FILE* stream = ::fopencookie(cookie, host_mode.c_str(), cookie_io_functions_t { CookieRead, CookieWrite, CookieSeek, CookieClose });
     if (!stream) {
         int error = errno;
-        cookie->Close();
         delete cookie;
         return FailOpen(ERROR_NOT_ENOUGH_MEMORY, error);
     }

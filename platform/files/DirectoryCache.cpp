@@ -1,8 +1,8 @@
 #include "platform/files/DirectoryCache.h"
 
-#include <cstring>
+#include "platform/core/HostIo.h"
+
 #include <ctime>
-#include <dirent.h>
 
 namespace ce {
 
@@ -119,16 +119,7 @@ void DirectoryCache::Refresh(const std::string& folder, Listing& listing, const 
     listing.trusted = true;
     ++m_listings_read;
 
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        listing.trusted = false;
-        return;
-    }
-    while (dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            AddName(listing.names, entry->d_name);
-    }
-    ::closedir(dir);
+    listing.trusted = ForEachHostEntry(folder, [&](const char* name) { AddName(listing.names, name); });
 }
 
 std::optional<std::string> DirectoryCache::Lookup(const std::string& folder, const Listing& listing, const WString& folded,

@@ -1,12 +1,13 @@
 #include "platform/files/FileApi.h"
 
+#include "platform/core/HostIo.h"
+#include "platform/core/UniqueFd.h"
 #include "platform/files/DirectoryCache.h"
 #include "platform/files/FileFaults.h"
 #include "platform/files/HostFile.h"
 #include "platform/files/PathResolver.h"
 #include "platform/files/StagingFile.h"
 #include "platform/files/StreamDrivers.h"
-#include "platform/files/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -163,8 +164,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH)
         flags |= O_DSYNC;
     mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : kFileMode;
-    int fd = ::open(path.host.c_str(), flags, mode);
-    if (fd < 0) {
+    ce::UniqueFd fd(::open(path.host.c_str(), flags, mode));
+    if (!fd) {
         int error = errno;
         SetLastError(error == EEXIST ? ERROR_FILE_EXISTS : ce::Win32ErrorFromErrno(error));
         return INVALID_HANDLE_VALUE;
@@ -172,7 +173,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     if (!path.exists)
         ce::DirectoryCache::Instance().Added(path.parent_host, path.leaf);
 
-    HANDLE handle = ce::HandleTable::Instance().Add(std::make_shared<ce::HostFile>(fd, want_read, want_write));
+    HANDLE handle = ce::HandleTable::Instance().Add(std::make_shared<ce::HostFile>(std::move(fd), want_read, want_write));
     bool reported_existing = path.exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     SetLastError(reported_existing ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
@@ -321,8 +322,9 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     // name only when complete, so that an interrupted copy never leaves a
     // half-written file under the destination's name.
     ce::StagingFile staged(target.parent_device);
-    ce::UniqueFd to(staged.active() ? staged.Open() : ::open(target.host.c_str(),
-                                                      O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL), kFileMode));
+    ce::UniqueFd to = staged.active()
+        ? staged.Open()
+        : ce::UniqueFd(::open(target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL), kFileMode));
     if (!to) {
         int error = errno;
         return error == EEXIST ? FailWith(ERROR_FILE_EXISTS) : FailWithErrno(error);

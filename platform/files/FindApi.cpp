@@ -1,10 +1,10 @@
 #include "platform/files/FileApi.h"
 
+#include "platform/core/HostIo.h"
 #include "platform/files/HostFile.h"
 #include "platform/files/PathResolver.h"
 
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -100,17 +100,12 @@ HANDLE FindFirstFileW(LPCWSTR fileName, WIN32_FIND_DATAW* findData)
         // CE lists neither "." nor "..", and the host state folder is not
         // part of the device's name space.
         bool at_root = path.ce.components().size() == 1;
-        if (DIR* dir = ::opendir(path.parent_host.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-                    continue;
-                if (at_root && ce::EqualsIgnoreCase(ce::WideFromUtf8(entry->d_name), u".device"))
-                    continue;
-                if (ce::MatchesWildcard(pattern, ce::WideFromUtf8(entry->d_name)))
-                    names.emplace_back(entry->d_name);
-            }
-            ::closedir(dir);
-        }
+        ce::ForEachHostEntry(path.parent_host, [&](const char* name) {
+            if (at_root && ce::EqualsIgnoreCase(ce::WideFromUtf8(name), u".device"))
+                return;
+            if (ce::MatchesWildcard(pattern, ce::WideFromUtf8(name)))
+                names.emplace_back(name);
+        });
     }
 
     auto search = std::make_shared<FileSearch>(path.parent_host, std::move(names));

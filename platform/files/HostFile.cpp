@@ -1,6 +1,7 @@
 #include "platform/files/HostFile.h"
 
 #include "platform/core/FileTime.h"
+#include "platform/core/HostIo.h"
 #include "platform/files/FileApi.h"
 #include "platform/files/FileFaults.h"
 
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ce {
 
@@ -26,22 +28,6 @@ FILETIME BirthOrModified(const struct statx& extended, bool have_extended, const
 
 }
 
-bool WriteFully(int fd, const void* buffer, std::size_t size)
-{
-    const char* bytes = static_cast<const char*>(buffer);
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 FILETIME CreationTime(const std::string& host_path, const struct stat& info)
 {
     struct statx extended {};
@@ -56,26 +42,11 @@ FILETIME CreationTime(int fd, const struct stat& info)
     return BirthOrModified(extended, have, info);
 }
 
-void SyncFolder(const std::string& host_folder)
-{
-    int fd = ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-HostFile::HostFile(int fd, bool can_read, bool can_write)
-    : m_fd(fd)
+HostFile::HostFile(UniqueFd fd, bool can_read, bool can_write)
+    : m_fd(std::move(fd))
     , m_can_read(can_read)
     , m_can_write(can_write)
 {
-}
-
-HostFile::~HostFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 BOOL HostFile::Read(void* buffer, DWORD size, DWORD* done)
@@ -89,7 +60,7 @@ BOOL HostFile::Read(void* buffer, DWORD size, DWORD* done)
     char* bytes = static_cast<char*>(buffer);
     DWORD total = 0;
     while (total < size) {
-        ssize_t got = ::read(m_fd, bytes + total, size - total);
+        ssize_t got = ::read(m_fd.get(), bytes + total, size - total);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,10 +89,10 @@ BOOL HostFile::Write(const void* buffer, DWORD size, DWORD* done)
     case FileFaults::Outcome::Fail:
         return FailWith(ERROR_WRITE_FAULT);
     case FileFaults::Outcome::CutShort:
-        WriteFully(m_fd, buffer, size / 2);
+        WriteAll(m_fd.get(), buffer, size / 2);
         return FailWith(ERROR_WRITE_FAULT);
     }
-    if (!WriteFully(m_fd, buffer, size))
+    if (!WriteAll(m_fd.get(), buffer, size))
         return FailWithErrno(errno);
     if (done)
         *done = size;
@@ -136,7 +107,7 @@ DWORD HostFile::Seek(LONG distance, LONG* distance_high, DWORD method)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
-    off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    off_t position = ::lseek(m_fd.get(), static_cast<off_t>(offset), whence);
     if (position < 0) {
         SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorFromErrno(errno));
         return INVALID_SET_FILE_POINTER;
@@ -150,7 +121,7 @@ DWORD HostFile::Seek(LONG distance, LONG* distance_high, DWORD method)
 DWORD HostFile::Size(DWORD* size_high)
 {
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0) {
+    if (::fstat(m_fd.get(), &info) != 0) {
         FailWithErrno(errno);
         return INVALID_FILE_SIZE;
     }
@@ -167,8 +138,8 @@ BOOL HostFile::Truncate()
         return FailWith(ERROR_ACCESS_DENIED);
     if (FileFaults::Next() != FileFaults::Outcome::Proceed)
         return FailWith(ERROR_WRITE_FAULT);
-    off_t position = ::lseek(m_fd, 0, SEEK_CUR);
-    if (position < 0 || ::ftruncate(m_fd, position) != 0)
+    off_t position = ::lseek(m_fd.get(), 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(m_fd.get(), position) != 0)
         return FailWithErrno(errno);
     return TRUE;
 }
@@ -177,7 +148,7 @@ BOOL HostFile::Flush()
 {
     if (FileFaults::Next() != FileFaults::Outcome::Proceed)
         return FailWith(ERROR_WRITE_FAULT);
-    if (::fsync(m_fd) != 0)
+    if (::fsync(m_fd.get()) != 0)
         return FailWithErrno(errno);
     return TRUE;
 }
@@ -185,10 +156,10 @@ BOOL HostFile::Flush()
 BOOL HostFile::Times(FILETIME* creation, FILETIME* access, FILETIME* write)
 {
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0)
+    if (::fstat(m_fd.get(), &info) != 0)
         return FailWithErrno(errno);
     if (creation)
-        *creation = CreationTime(m_fd, info);
+        *creation = CreationTime(m_fd.get(), info);
     if (access)
         *access = FileTimeFromTimespec(info.st_atim);
     if (write)
@@ -207,7 +178,7 @@ BOOL HostFile::SetTimes(const FILETIME* access, const FILETIME* write)
         times[0] = TimespecFromFileTime(*access);
     if (write)
         times[1] = TimespecFromFileTime(*write);
-    if (::futimens(m_fd, times) != 0)
+    if (::futimens(m_fd.get(), times) != 0)
         return FailWithErrno(errno);
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
 #include "platform/files/StreamObject.h"
 
 #include <string>
@@ -10,10 +11,7 @@ namespace ce {
 // An open host file behind a file handle.
 class HostFile final : public StreamObject {
 public:
-    HostFile(int fd, bool can_read, bool can_write);
-    ~HostFile() override;
-    HostFile(const HostFile&) = delete;
-    HostFile& operator=(const HostFile&) = delete;
+    HostFile(UniqueFd fd, bool can_read, bool can_write);
 
     BOOL Read(void* buffer, DWORD size, DWORD* done) override;
     BOOL Write(const void* buffer, DWORD size, DWORD* done) override;
@@ -25,19 +23,16 @@ public:
     BOOL Times(FILETIME* creation, FILETIME* access, FILETIME* write);
     BOOL SetTimes(const FILETIME* access, const FILETIME* write);
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
 
 private:
-    int m_fd;
+    UniqueFd m_fd;
     bool m_can_read;
     bool m_can_write;
 };
 
-// Host file helpers shared by the file API and the stdio layer.
-bool WriteFully(int fd, const void* buffer, std::size_t size);
+// Creation times, shared by the file API and the search.
 FILETIME CreationTime(const std::string& host_path, const struct stat& info);
 FILETIME CreationTime(int fd, const struct stat& info);
-// Makes a folder's entries durable (after a rename or a create).
-void SyncFolder(const std::string& host_folder);
 
 }

@@ -1,12 +1,12 @@
 #include "platform/files/StagingFile.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/core/HostIo.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -27,18 +27,14 @@ struct StagingFolder {
 // Staging files left by processes that ended in the middle of a copy.
 void RemoveStaleFiles(const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (dirent* entry = ::readdir(dir)) {
+    ForEachHostEntry(folder, [&](const char* name) {
         int pid = 0;
         unsigned long long serial = 0;
-        if (std::sscanf(entry->d_name, "copy-%d-%llu", &pid, &serial) != 2)
-            continue;
+        if (std::sscanf(name, "copy-%d-%llu", &pid, &serial) != 2)
+            return;
         if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-            ::unlink((folder + "/" + entry->d_name).c_str());
-    }
-    ::closedir(dir);
+            ::unlink((folder + "/" + name).c_str());
+    });
 }
 
 StagingFolder& Folder()
@@ -80,9 +76,9 @@ StagingFile::~StagingFile()
     Discard();
 }
 
-int StagingFile::Open()
+UniqueFd StagingFile::Open()
 {
-    return ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return UniqueFd(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 }
 
 bool StagingFile::MoveTo(const std::string& destination, bool no_replace)

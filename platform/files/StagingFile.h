@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -19,8 +21,8 @@ public:
 
     bool active() const { return m_active; }
 
-    // A new, empty staging file open for writing; -1 on failure.
-    int Open();
+    // A new, empty staging file open for writing; none on failure.
+    UniqueFd Open();
 
     // Gives the staging file its real name; `no_replace` fails (EEXIST)
     // when the destination exists meanwhile.

@@ -11,8 +11,6 @@
 #include <limits>
 #include <map>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace ce {
 
@@ -60,15 +58,8 @@ void SentMessage::Complete(LRESULT value)
 
 MessageQueue::MessageQueue(DWORD thread_id)
     : m_thread_id(thread_id)
-    , m_wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , m_last_retrieval(Clock::Instance().Now())
 {
-}
-
-MessageQueue::~MessageQueue()
-{
-    if (m_wake_fd >= 0)
-        close(m_wake_fd);
 }
 
 std::shared_ptr<MessageQueue> MessageQueue::Current()
@@ -113,16 +104,7 @@ bool MessageQueue::alive()
 
 void MessageQueue::Wake()
 {
-    std::uint64_t one = 1;
-    if (m_wake_fd >= 0)
-        (void)!write(m_wake_fd, &one, sizeof one);
-}
-
-void MessageQueue::DrainWake()
-{
-    std::uint64_t count = 0;
-    if (m_wake_fd >= 0)
-        (void)!read(m_wake_fd, &count, sizeof count);
+    m_wake.Signal();
 }
 
 bool MessageQueue::Post(const MSG& msg)
@@ -300,7 +282,7 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
     }
     while (true) {
         ThreadStop::Check();
-        DrainWake();
+        m_wake.Drain();
         Display::Screen().Pump();
         ProcessSent();
         Filter windows = FilterFor(filter);
@@ -346,9 +328,9 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
         timeout = static_cast<int>(std::clamp<long long>(left, 0, 3600 * 1000));
     }
     // Without a wake descriptor (none could be made) the queue is polled.
-    if (m_wake_fd < 0 && (timeout < 0 || timeout > 10))
+    if (!m_wake.valid() && (timeout < 0 || timeout > 10))
         timeout = 10;
-    pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { Display::Screen().EventFd(), POLLIN, 0 } };
+    pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { Display::Screen().EventFd(), POLLIN, 0 } };
     int count = fds[1].fd >= 0 ? 2 : 1;
     {
         std::lock_guard lock(m_mutex);
@@ -360,7 +342,7 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
         m_waiting = false;
         m_last_retrieval = Clock::Instance().Now();
     }
-    DrainWake();
+    m_wake.Drain();
 }
 
 UINT_PTR MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/WakeEvent.h"
 #include "platform/window/SentMessage.h"
 #include "platform/window/WindowTypes.h"
 
@@ -17,11 +18,10 @@ namespace ce {
 // returned), then posted ones in order, then WM_QUIT, then WM_PAINT while a
 // window has something to paint, then WM_TIMER. Any thread may post or send
 // to a queue; only its own thread retrieves. A waiting thread sleeps on an
-// eventfd that every post, send, reply and clock jump writes to.
+// wake event that every post, send, reply and clock jump signals.
 class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 public:
     MessageQueue(DWORD thread_id);
-    ~MessageQueue();
     MessageQueue(const MessageQueue&) = delete;
     MessageQueue& operator=(const MessageQueue&) = delete;
 
@@ -83,10 +83,9 @@ private:
     static bool InRange(UINT message, UINT min, UINT max);
     bool TakePosted(MSG& out, const Filter& filter, UINT min, UINT max, UINT remove);
     bool TakeTimer(MSG& out, const Filter& filter, UINT min, UINT max, UINT remove);
-    void DrainWake();
 
     DWORD m_thread_id { 0 };
-    int m_wake_fd { -1 };
+    WakeEvent m_wake;
     std::mutex m_mutex;
     std::deque<MSG> m_posted;
     std::deque<std::shared_ptr<SentMessage>> m_sent;

@@ -4,21 +4,17 @@
 
 #include <condition_variable>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace ce {
 
 DisplayThread::DisplayThread(XConnection& connection)
     : m_connection(connection)
-    , m_wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
 DisplayThread::~DisplayThread()
 {
     Stop();
-    close(m_wake_fd);
 }
 
 void DisplayThread::Start(EventHandler on_event)
@@ -33,8 +29,7 @@ void DisplayThread::Stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    std::uint64_t one = 1;
-    (void)!write(m_wake_fd, &one, sizeof one);
+    m_wake.Signal();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -50,8 +45,7 @@ void DisplayThread::Submit(std::function<void()> work)
         std::lock_guard lock(m_mutex);
         m_work.push_back(std::move(work));
     }
-    std::uint64_t one = 1;
-    (void)!write(m_wake_fd, &one, sizeof one);
+    m_wake.Signal();
 }
 
 void DisplayThread::Call(const std::function<void()>& work)
@@ -114,10 +108,9 @@ void DisplayThread::Run()
         RunSubmitted();
         // Also sends everything asked for so far.
         DrainEvents();
-        pollfd fds[2] = { { m_wake_fd, POLLIN, 0 }, { m_connection.lost() ? -1 : m_connection.fd(), POLLIN, 0 } };
+        pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { m_connection.lost() ? -1 : m_connection.fd(), POLLIN, 0 } };
         poll(fds, 2, -1);
-        std::uint64_t count = 0;
-        (void)!read(m_wake_fd, &count, sizeof count);
+        m_wake.Drain();
     }
 }
 

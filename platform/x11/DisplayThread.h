@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/WakeEvent.h"
+
 #include <X11/Xlib.h>
 
 #include <deque>
@@ -13,7 +15,7 @@ class XConnection;
 
 // The one thread that talks to the X server. Other threads hand it work
 // (Submit, or Call to wait for the work to be done); it sleeps on the X
-// connection and on an eventfd that every submission writes to, and gives
+// connection and on a wake event that every submission signals, and gives
 // each X event to `on_event`. Window procedures never run here: events
 // become messages in the queues of the threads that own the windows.
 class DisplayThread {
@@ -43,7 +45,7 @@ private:
 
     XConnection& m_connection;
     EventHandler m_on_event;
-    int m_wake_fd { -1 };
+    WakeEvent m_wake;
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_work;
     bool m_stopping { false };

@@ -2,6 +2,8 @@
 
 #include "TiedSpawn.h"
 
+#include "platform/core/UniqueFd.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -16,27 +18,27 @@ XvfbServer::XvfbServer()
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
         throw std::runtime_error("cannot make a pipe for Xvfb");
+    ce::UniqueFd reading(pipe_fds[0]);
+    ce::UniqueFd writing(pipe_fds[1]);
     // Xvfb picks a free display number itself and writes it to the pipe
     // once it accepts connections.
-    std::string fd_text = std::to_string(pipe_fds[1]);
+    std::string fd_text = std::to_string(writing.get());
     // Its output goes nowhere: a server must never hold the test runner's
     // output open.
     m_pid = SpawnTied({ "Xvfb", "-displayfd", fd_text, "-screen", "0", "800x480x24", "-nolisten", "tcp", "-noreset" },
-        SpawnOptions { "/dev/null", pipe_fds[1], true });
-    close(pipe_fds[1]);
-    if (m_pid < 0) {
-        close(pipe_fds[0]);
+        SpawnOptions { "/dev/null", writing.get(), true });
+    writing.Reset();
+    if (m_pid < 0)
         throw std::runtime_error("cannot start Xvfb: is it installed (scripts/setup)?");
-    }
     std::string number;
-    pollfd wait { pipe_fds[0], POLLIN, 0 };
+    pollfd wait { reading.get(), POLLIN, 0 };
     while (poll(&wait, 1, 10000) > 0) {
         char c = 0;
-        if (read(pipe_fds[0], &c, 1) != 1 || c == '\n')
+        if (read(reading.get(), &c, 1) != 1 || c == '\n')
             break;
         number.push_back(c);
     }
-    close(pipe_fds[0]);
+    reading.Reset();
     if (number.empty())
         throw std::runtime_error("Xvfb did not start");
     m_display = ":" + number;
