@@ -1,10 +1,10 @@
 #include "settings/DeviceSettings.h"
 
+#include "base/ScopedHandle.h"
 #include "ini/CConfigFile.h"
 #include "platform/core/CodePage.h"
 #include "platform/devices/MainModule.h"
 #include "platform/files/FileApi.h"
-#include "settings/FileHandle.h"
 
 #include <algorithm>
 #include <string>
@@ -152,13 +152,13 @@ StateFile DeviceSettings::ReadState()
     defaults.volume = static_cast<DWORD>(m_saved_volume);
     defaults.backlight = static_cast<DWORD>(m_default_backlight);
 
-    FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    launcher::FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         // Only a missing file is made anew; a missing folder or an empty
         // path is left alone.
         if (GetLastError() == ERROR_FILE_NOT_FOUND) {
-            FileHandle created(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            launcher::FileHandle created(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                 FILE_ATTRIBUTE_NORMAL, nullptr));
             if (created.valid()) {
                 StateFile::Bytes bytes = defaults.Encode();
@@ -187,9 +187,6 @@ void DeviceSettings::ApplyState(const StateFile& state)
 bool DeviceSettings::FileExists(LPCWSTR path)
 {
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(path, &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(search);
-    return true;
+    launcher::SearchHandle search(FindFirstFileW(path, &data));
+    return search.valid();
 }

@@ -2,10 +2,10 @@
 
 #include "settings/DeviceSettings.h"
 
+#include "base/ScopedHandle.h"
 #include "platform/devices/TerminalIoctl.h"
 #include "platform/devices/WaveOut.h"
 #include "platform/files/FileApi.h"
-#include "settings/FileHandle.h"
 #include "settings/RegistryKey.h"
 
 namespace {
@@ -87,7 +87,7 @@ void DeviceSettings::SetSavedVolume(int level)
 
 void DeviceSettings::SetBacklight(int level)
 {
-    FileHandle device(OpenBacklight());
+    launcher::FileHandle device(OpenBacklight());
     if (!device.valid())
         return;
     // Device values are twice the level plus 2. Computed on 32 bits without
@@ -101,7 +101,7 @@ void DeviceSettings::SetBacklight(int level)
 std::uint8_t DeviceSettings::GetBacklight()
 {
     // Runs on the key monitor thread too: touches no field that changes.
-    FileHandle device(OpenBacklight());
+    launcher::FileHandle device(OpenBacklight());
     if (!device.valid())
         return static_cast<std::uint8_t>(m_default_backlight);
     BYTE reply = 0;
@@ -114,7 +114,7 @@ std::uint8_t DeviceSettings::GetBacklight()
 
 bool DeviceSettings::SaveState()
 {
-    FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    launcher::FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return false;

@@ -1,19 +1,13 @@
 #pragma once
 
-#include "platform/devices/Registry.h"
+#include "base/ScopedHandle.h"
 
 // An open registry key, closed when it goes out of scope. Keys are opened
 // for one operation and never kept.
 class RegistryKey {
 public:
-    RegistryKey() = default;
-    ~RegistryKey();
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-
     // Opens an existing key with full access; a missing key is not created.
     bool Open(HKEY root, LPCWSTR name);
-    void Close();
 
     // Reads a 32-bit value into `value`, whatever type the registry reports
     // for it; `value` is left alone when the read fails.
@@ -21,5 +15,5 @@ public:
     bool WriteDword(LPCWSTR name, DWORD value) const;
 
 private:
-    HKEY m_key { nullptr };
+    launcher::RegistryKeyHandle m_key;
 };
