@@ -310,9 +310,15 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
         }
         if (TakeTimer(out, windows, min, max, remove))
             return true;
-        // A terminated thread whose stack is unwinding never blocks again.
-        if (!wait || ThreadStop::Requested())
+        if (!wait)
             return false;
+        // A thread terminated since the check above (by a handler run here)
+        // leaves by unwinding too; one whose stack is unwinding already
+        // never blocks again.
+        if (ThreadStop::Requested()) {
+            ThreadStop::Check();
+            return false;
+        }
         WaitForWake(NextTimerDue());
     }
 }

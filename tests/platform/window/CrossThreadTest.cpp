@@ -240,6 +240,45 @@ TEST(CrossThread, TerminatingAThreadInItsMessageLoopUnwindsIt)
     CloseHandle(thread);
 }
 
+TEST(CrossThread, AThreadTerminatedByASentMessageItHandlesUnwindsInsteadOfLeavingItsLoop)
+{
+    struct State : LoopState {
+        std::atomic<HANDLE> thread { nullptr };
+        std::atomic<bool> left_loop { false };
+    } state;
+    HANDLE thread = CreateThread(
+        nullptr, 0, [](LPVOID parameter) -> DWORD {
+            auto* state = static_cast<State*>(parameter);
+            struct Guard {
+                State* state;
+                ~Guard() { state->unwound = true; }
+            } guard { state };
+            MessageRecorder recorder;
+            recorder.On(kAsk, [state](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+                TerminateThread(state->thread, 9);
+                return 0;
+            });
+            state->hwnd = recorder.Create(u"Doomed");
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageW(&msg);
+            state->left_loop = true;
+            return 0;
+        },
+        &state, CREATE_SUSPENDED, nullptr);
+    state.thread = thread;
+    ResumeThread(thread);
+    while (!state.hwnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SendMessageW(state.hwnd, kAsk, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    for (int i = 0; i < 2000 && !state.unwound; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(state.unwound);
+    EXPECT_FALSE(state.left_loop) << "GetMessageW must not hand a terminated thread an error to go on with";
+    CloseHandle(thread);
+}
+
 TEST(MessageSource, MessagesFromOutsideAreMarkedAndOwnOnesAreNot)
 {
     MessageRecorder recorder;
