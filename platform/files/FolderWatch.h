@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <string>
 #include <sys/types.h>

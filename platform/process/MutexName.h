@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/WideString.h"
-#include "platform/files/UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <memory>
 #include <string>

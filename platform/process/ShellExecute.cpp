@@ -3,7 +3,7 @@
 #include "platform/core/DeviceRoot.h"
 #include "platform/core/HandleTable.h"
 #include "platform/core/LastError.h"
-#include "platform/files/UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 #include "platform/process/ChildReaper.h"
 #include "platform/process/ProcessList.h"
 #include "platform/process/ProgramImage.h"

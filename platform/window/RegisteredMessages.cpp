@@ -3,7 +3,7 @@
 #include "platform/core/DeviceRoot.h"
 #include "platform/core/LastError.h"
 #include "platform/devices/HostStateLock.h"
-#include "platform/files/UniqueFd.h"
+#include "platform/core/UniqueFd.h"
 
 #include <fcntl.h>
 #include <unistd.h>

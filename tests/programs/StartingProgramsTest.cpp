@@ -20,7 +20,7 @@ using Words = std::vector<std::string>;
 
 std::size_t OpenHandles()
 {
-    return ce::HandleTable::Instance().OpenCount();
+    return ce::HandleTable::Instance().Count();
 }
 
 class StartingPrograms : public ProgramsTest { };
