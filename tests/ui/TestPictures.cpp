@@ -1,38 +1,23 @@
 #include "TestPictures.h"
 
-#include <cstring>
+#include "platform/picture/BmpEncoder.h"
+
 #include <vector>
 
 namespace testing_support {
 
 void WriteBmp(const TempDevice& device, const std::string& relative, int width, int height, const PixelAt& pixel)
 {
-    const int stride = (width * 3 + 3) & ~3;
-    const std::uint32_t offset = 14 + 40;
-    const std::uint32_t size = offset + static_cast<std::uint32_t>(stride) * height;
-    std::string file(size, '\0');
-    auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&file[at], &v, 2); };
-    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&file[at], &v, 4); };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, size);
-    put32(10, offset);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    put16(26, 1);
-    put16(28, 24);
-    // Bottom-up rows of blue, green, red.
+    ce::DecodedImage picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.reserve(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        char* row = &file[offset + static_cast<std::size_t>(height - 1 - y) * stride];
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t p = pixel(x, y);
-            row[x * 3] = static_cast<char>(p & 0xFF);
-            row[x * 3 + 1] = static_cast<char>((p >> 8) & 0xFF);
-            row[x * 3 + 2] = static_cast<char>((p >> 16) & 0xFF);
-        }
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(pixel(x, y) & 0x00FFFFFF);
     }
-    device.WriteFile(relative, file);
+    std::vector<std::uint8_t> file = ce::BmpEncoder::Encode(picture);
+    device.WriteFile(relative, std::string(file.begin(), file.end()));
 }
 
 PixelAt Framed(int width, int height, std::uint32_t fill, std::uint32_t frame)

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/GdiAccess.h"
 #include "platform/gdi/GdiApi.h"
+#include "platform/picture/BmpEncoder.h"
 #include "platform/picture/Image.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,33 @@ TEST_F(PictureFiles, AFailedPictureDoesNotDisturbTheOnesDrawnAfterIt)
     EXPECT_FALSE(broken.Draw(canvas.dc(), 0, 0, 16, 8));
     EXPECT_TRUE(good.Draw(canvas.dc(), 0, 0, 16, 8));
     EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("quadrants.png")));
+}
+
+// The pictures the device's tools write come back pixel for pixel: opaque
+// ones as 24-bit rows (odd widths padded), ones with alpha with every alpha
+// value kept.
+TEST_F(PictureFiles, WrittenBitmapsReadBackAsTheyWere)
+{
+    for (bool alpha : { false, true }) {
+        ce::DecodedImage written;
+        written.width = 5;
+        written.height = 3;
+        written.has_alpha = alpha;
+        for (int i = 0; i < written.width * written.height; ++i) {
+            std::uint32_t colour = 0x00102030u + static_cast<std::uint32_t>(i) * 0x00030507u;
+            std::uint32_t coverage = alpha ? static_cast<std::uint32_t>(i * 17) : 0;
+            written.pixels.push_back(coverage << 24 | colour);
+        }
+        std::vector<std::uint8_t> bytes = ce::BmpEncoder::Encode(written);
+        m_device.WriteFile("written.bmp", std::string(bytes.begin(), bytes.end()));
+        Image image;
+        ASSERT_TRUE(image.Load(u"\\written.bmp", Image::FormatBmp)) << "alpha " << alpha;
+        EXPECT_EQ(image.format(), Image::FormatBmp);
+        EXPECT_EQ(image.width(), written.width);
+        EXPECT_EQ(image.height(), written.height);
+        EXPECT_EQ(image.has_alpha(), alpha);
+        EXPECT_EQ(image.pixels().pixels, written.pixels) << "alpha " << alpha;
+    }
 }
 
 }
