@@ -109,6 +109,8 @@ TEST_F(TermctlWindows, MistakesAndAbsencesEndWithAClearMessageAndACode)
         { { "screenshot", "x.png", "--title", "Nobody" }, 1, "no window titled \"Nobody\"" },
         { { "tap", "10" }, 2, "Y is missing" },
         { { "peer", "--title", "X" }, 2, "--class is needed" },
+        { { "peer", "--class", "X", "--title", "X", "--picture", "\\nowhere.bmp" }, 3,
+            "cannot load the picture \"\\nowhere.bmp\"" },
     };
     for (const Case& c : cases) {
         TermctlResult result = RunTermctl(c.arguments);

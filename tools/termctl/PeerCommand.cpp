@@ -7,6 +7,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/WideString.h"
+#include "platform/picture/Image.h"
 #include "platform/process/ProcessList.h"
 #include "platform/window/ForeignMessages.h"
 #include "platform/window/MessageSource.h"
@@ -71,6 +72,8 @@ std::string JsonString(const std::string& text)
 struct Peer {
     LogFile* log { nullptr };
     std::optional<LRESULT> result;
+    // What the window shows instead of its title, when given.
+    ce::Image picture;
     // The answer to a send from another program.
     LRESULT AnswerFor(UINT message) const { return result.value_or(message == WM_COPYDATA ? TRUE : 0); }
 
@@ -97,12 +100,17 @@ struct Peer {
     }
 };
 
-void Paint(HWND hwnd)
+void Paint(HWND hwnd, const Peer* peer)
 {
     PAINTSTRUCT paint;
     HDC hdc = BeginPaint(hwnd, &paint);
     RECT client {};
     GetClientRect(hwnd, &client);
+    if (peer && peer->picture.IsValid()) {
+        peer->picture.Draw(hdc, client);
+        EndPaint(hwnd, &paint);
+        return;
+    }
     WCHAR title[256];
     int length = GetWindowTextW(hwnd, title, 256);
     SetBkMode(hdc, TRANSPARENT);
@@ -121,7 +129,7 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         peer->Record(message, wParam, lParam, outside);
     switch (message) {
     case WM_PAINT:
-        Paint(hwnd);
+        Paint(hwnd, peer);
         return 0;
     case WM_CLOSE:
         // The sibling programs end on WM_CLOSE and on WM_DESTROY, sent or
@@ -169,6 +177,7 @@ int RunPeer(Arguments& arguments)
     std::optional<std::string> log_path = arguments.Option("--log");
     std::optional<std::string> args_log_path = arguments.Option("--args-log");
     std::optional<std::string> result = arguments.Option("--result");
+    std::optional<std::string> picture = arguments.Option("--picture");
     bool hidden = arguments.Flag("--hidden");
     RECT place = TakeRect(arguments);
     arguments.Finish();
@@ -180,6 +189,8 @@ int RunPeer(Arguments& arguments)
     Peer peer;
     if (result)
         peer.result = static_cast<LRESULT>(static_cast<std::int32_t>(ParseWord(*result, "--result")));
+    if (picture && !peer.picture.Load(ce::WideFromUtf8(*picture).c_str(), ce::Image::FormatBmp))
+        throw Failure("cannot load the picture \"" + *picture + "\"");
     RequireDisplay();
     std::optional<ce::ProcessRegistration> registration;
     if (executable) {

@@ -15,9 +15,11 @@ namespace {
 using namespace termctl;
 
 const Command kCommands[] = {
-    { "peer", "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] [-- ARGS...]",
+    { "peer", "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] "
+      "[--picture CE_PATH] [-- ARGS...]",
         "run as another program: a window of that class and title that logs every message it receives as a JSON line "
-        "(to FILE, else standard output); --result answers sends from other programs; it ends on WM_CLOSE or WM_DESTROY",
+        "(to FILE, else standard output); --result answers sends from other programs; --picture shows a picture of the "
+        "device in the window instead of its title; it ends on WM_CLOSE or WM_DESTROY",
         RunPeer },
     { "find", "find [--class C] [--title T]", "print the handle of the first window with that class and title, in decimal", RunFind },
     { "post", "post (--class C | --title T | --hwnd H) MSG WPARAM LPARAM",
