@@ -106,6 +106,9 @@ Shape GlyphShape(Glyph glyph, Point centre, float size)
                                  { 0, 0.92f }, { -0.42f, 0.6f }, { -0.7f, 0.12f }, { -0.76f, -0.62f } }),
                             u.Of(0.04f)),
             Union(u.Line(-0.32f, 0.0f, -0.06f, 0.28f, 0.17f), u.Line(-0.06f, 0.28f, 0.36f, -0.22f, 0.17f)));
+    case Glyph::Camera:
+        return Subtract(Union(u.Box(-0.92f, -0.5f, 0.92f, 0.74f, 0.16f), u.Box(-0.36f, -0.74f, 0.36f, -0.4f, 0.1f)),
+            Subtract(u.Dot(0, 0.12f, 0.42f), u.Dot(0, 0.12f, 0.24f)));
     case Glyph::Speaker:
         return Union(SpeakerBody(u), Union(u.Ring(0.02f, 0, 0.42f, 0.13f, -45, 45), u.Ring(0.02f, 0, 0.76f, 0.13f, -48, 48)));
     case Glyph::SpeakerMuted:

@@ -15,6 +15,7 @@ enum class Glyph {
     Meter,
     Gear,
     ShieldCheck,
+    Camera,
     Speaker,
     SpeakerMuted,
     Exclamation,

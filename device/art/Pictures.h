@@ -29,6 +29,13 @@ struct ItemLook {
 
 Canvas ItemTile(const ItemLook& look, TileState state);
 
+// The screens of the terminal's other programs, as the sample shows them:
+// the program's badge and names over what it does.
+Canvas ProgramScreen(const ItemLook& look, std::u16string_view description);
+// The system's desktop and its task bar.
+Canvas Desktop();
+Canvas TaskBar();
+
 // The launcher's message popup and the volume bar.
 Canvas PopupBackground();
 Canvas PopupIcon();

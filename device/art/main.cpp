@@ -19,7 +19,8 @@ namespace {
 
 using namespace art;
 
-const char* const kImageFolder = "ResidentFlash/Quilmet/Launcher/res/Img";
+const std::string kImageFolder = "ResidentFlash/Quilmet/Launcher/res/Img/";
+const std::string kProgramFolder = "ResidentFlash/programs/res/";
 const char* const kSoundFile = "ResidentFlash/Quilmet/Launcher/res/Sound/CALL_55.WAV";
 
 struct Item {
@@ -39,8 +40,27 @@ const Item kItems[] = {
     { "check", { Glyph::ShieldCheck, 0xFF7393, 0xD63E5E, u"점검", u"SELF CHECK" } },
 };
 
+// The screens of the other programs, as their scripts show them.
+struct ProgramLook {
+    const char* file;
+    ItemLook look;
+    std::u16string_view description;
+};
+
+const ProgramLook kPrograms[] = {
+    { "VXRoad", kItems[0].look, u"지도와 경로 안내   \u00B7   Maps and route guidance" },
+    { "DMBPlayer", kItems[1].look, u"지상파 DMB 방송   \u00B7   Terrestrial mobile TV" },
+    { "Quilmet", kItems[3].look, u"배차와 콜 접수   \u00B7   Dispatch and calls" },
+    { "TextInbox", kItems[4].look, u"받은 문자   \u00B7   Received text messages" },
+    { "TariffBox", kItems[5].look, u"요금 미터기   \u00B7   Fare meter" },
+    { "Setup", kItems[6].look, u"화면, 소리, 시스템   \u00B7   Display, sound, system" },
+    { "RearCAM", { Glyph::Camera, 0x5FE0C0, 0x1E9C86, u"후방 카메라", u"REAR CAMERA" },
+        u"후방 영상   \u00B7   Rear view" },
+};
+
+// A picture and where it goes below the device root.
 struct Made {
-    std::string name;
+    std::string path;
     ce::DecodedImage picture;
 };
 
@@ -57,7 +77,7 @@ std::vector<Made> MakePictures()
 {
     std::vector<Made> made;
     auto add = [&](std::string name, const Canvas& canvas, bool opaque) {
-        made.push_back({ std::move(name), canvas.Picture(opaque) });
+        made.push_back({ kImageFolder + name + ".bmp", canvas.Picture(opaque) });
     };
     add("launcher_bg", HomeBackground(), true);
     add("trelin_logo", Logo(), false);
@@ -78,13 +98,17 @@ std::vector<Made> MakePictures()
     add("popup_no_sel", PopupButtonPicture(PopupButton::No, true), false);
     add("VolumeBar_BG", VolumeBarBackground(), true);
     add("vol_gage_11", VolumeBarSegment(), false);
+    for (const ProgramLook& program : kPrograms)
+        made.push_back({ kProgramFolder + program.file + ".bmp", ProgramScreen(program.look, program.description).Picture(true) });
+    made.push_back({ "Windows/desktop.bmp", Desktop().Picture(true) });
+    made.push_back({ "Windows/taskbar.bmp", TaskBar().Picture(true) });
     return made;
 }
 
 // Every picture on one sheet, in rows, over the home screen's ground.
 bool WriteSheet(const std::vector<Made>& made, const std::string& path)
 {
-    constexpr int kWidth = 1000;
+    constexpr int kWidth = 1640;
     constexpr int kGap = 12;
     int x = kGap, y = kGap, row_height = 0, height = kGap;
     std::vector<std::pair<int, int>> places;
@@ -142,7 +166,7 @@ int main(int argc, char** argv)
     std::vector<Made> made = MakePictures();
     for (const Made& picture : made) {
         std::vector<std::uint8_t> bytes = ce::BmpEncoder::Encode(picture.picture);
-        std::filesystem::path path = std::filesystem::path(root) / kImageFolder / (picture.name + ".bmp");
+        std::filesystem::path path = std::filesystem::path(root) / picture.path;
         if (!WriteFile(path, std::string(bytes.begin(), bytes.end()))) {
             std::fprintf(stderr, "sample_art: cannot write %s\n", path.c_str());
             return 1;

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +143,34 @@ TEST_F(SampleDevice, EveryPictureTheScreensNameDecodesAtTheSizeItIsDrawn)
         EXPECT_EQ(image.width(), expected.width);
         EXPECT_EQ(image.height(), expected.height);
     }
+}
+
+// The other programs' scripts show a picture of the device in their
+// windows: each decodes at its window's size.
+TEST_F(SampleDevice, EveryProgramWindowShowsAPictureOfItsOwnSize)
+{
+    const std::regex window(R"(--rect (\d+),(\d+),(\d+),(\d+) --picture '([^']+)')");
+    int windows = 0;
+    for (const char16_t* folder : { u"\\ResidentFlash\\programs", u"\\ResidentFlash\\Quilmet", u"\\Windows" }) {
+        for (const auto& entry : std::filesystem::directory_iterator(HostPath(folder))) {
+            if (entry.path().extension() != ".exe")
+                continue;
+            std::ifstream script(entry.path());
+            for (std::string line; std::getline(script, line);) {
+                std::smatch found;
+                if (!std::regex_search(line, found, window))
+                    continue;
+                SCOPED_TRACE(found[5].str());
+                ce::Image image;
+                ASSERT_TRUE(image.Load(ce::WideFromUtf8(found[5].str()).c_str(), ce::Image::FormatBmp));
+                EXPECT_EQ(image.width(), std::stoi(found[3].str()));
+                EXPECT_EQ(image.height(), std::stoi(found[4].str()));
+                ++windows;
+            }
+        }
+    }
+    // Seven programs on the whole screen, the desktop and its task bar.
+    EXPECT_EQ(windows, 9);
 }
 
 TEST_F(SampleDevice, ClickSoundIsAShortPcmWave)
