@@ -28,6 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
+using launcher::settings::DeviceSettings;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include "platform/devices/Registry.h"
 #include "platform/files/FileApi.h"
 #include "platform/gdi/GdiApi.h"
+#include "platform/process/Toolhelp.h"
 
 #include <cstdint>
 #include <utility>
@@ -63,6 +64,7 @@ private:
 // What the launcher opens, each with the call that closes it.
 using FileHandle = ScopedHandle<HANDLE, CloseHandle>; // files, devices, threads, processes, mutexes
 using SearchHandle = ScopedHandle<HANDLE, FindClose>;
+using SnapshotHandle = ScopedHandle<HANDLE, CloseToolhelp32Snapshot>; // process lists
 using RegistryKeyHandle = ScopedHandle<HKEY, RegCloseKey>;
 using MemoryDC = ScopedHandle<HDC, DeleteDC>;
 template <typename GdiHandle>

@@ -6,20 +6,14 @@ FolderSearch::FolderSearch(ce::WStringView folder)
 {
     ce::WString pattern(folder);
     pattern += u"\\*.*";
-    m_handle = FindFirstFileW(pattern.c_str(), &m_data);
-    if (m_handle == INVALID_HANDLE_VALUE)
+    m_handle.Reset(FindFirstFileW(pattern.c_str(), &m_data));
+    if (!m_handle.valid())
         m_error = GetLastError();
-}
-
-FolderSearch::~FolderSearch()
-{
-    if (m_handle != INVALID_HANDLE_VALUE)
-        FindClose(m_handle);
 }
 
 bool FolderSearch::Next()
 {
-    return m_handle != INVALID_HANDLE_VALUE && FindNextFileW(m_handle, &m_data);
+    return m_handle.valid() && FindNextFileW(m_handle.get(), &m_data);
 }
 
 std::optional<ce::WString> JoinPath(ce::WStringView folder, ce::WStringView name, std::size_t capacity)

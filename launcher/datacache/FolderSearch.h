@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ScopedHandle.h"
 #include "platform/Win32.h"
 
 #include <optional>
@@ -11,12 +12,11 @@ namespace launcher::datacache {
 class FolderSearch {
 public:
     explicit FolderSearch(ce::WStringView folder);
-    ~FolderSearch();
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;
 
     // False when the folder yields no entry at all (missing or empty).
-    bool found() const { return m_handle != INVALID_HANDLE_VALUE; }
+    bool found() const { return m_handle.valid(); }
     // The error of a search that found nothing: ERROR_FILE_NOT_FOUND for an
     // empty folder, ERROR_PATH_NOT_FOUND for a missing one.
     DWORD error() const { return m_error; }
@@ -31,7 +31,7 @@ public:
     bool Next();
 
 private:
-    HANDLE m_handle { INVALID_HANDLE_VALUE };
+    SearchHandle m_handle;
     DWORD m_error { ERROR_SUCCESS };
     WIN32_FIND_DATAW m_data {};
 };

@@ -17,6 +17,9 @@
 
 namespace launcher::programs {
 
+using settings::DeviceSettings;
+using settings::LauncherItem;
+
 namespace {
 
 using Notice = ProgramController::NavigationNotice;

@@ -13,6 +13,9 @@
 
 namespace launcher::programs {
 
+using settings::DeviceSettings;
+using settings::LauncherItem;
+
 namespace {
 
 constexpr const WCHAR* kActionStart = u"excute"; // spelled so in every launcher.dat

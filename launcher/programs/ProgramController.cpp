@@ -1,7 +1,7 @@
 #include "programs/ProgramController.h"
 
+#include "base/ScopedHandle.h"
 #include "platform/core/CodePage.h"
-#include "platform/core/HandleTable.h"
 #include "platform/files/FileApi.h"
 #include "platform/process/Toolhelp.h"
 #include "platform/window/WindowApi.h"
@@ -15,6 +15,9 @@
 #include <string>
 
 namespace launcher::programs {
+
+using settings::DeviceSettings;
+using settings::LauncherItem;
 
 namespace {
 
@@ -60,26 +63,24 @@ bool ProgramController::StartProgram(LPCWSTR path, LPCWSTR arguments)
     if (!ShellExecuteExW(&info))
         return false;
     // The launcher never waits for what it starts.
-    if (info.hProcess)
-        CloseHandle(info.hProcess);
+    FileHandle process(info.hProcess);
     return true;
 }
 
 bool ProgramController::IsProcessRunning(LPCWSTR exeName)
 {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    SnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.valid())
         return false;
     // Entries hold bare file names; the whole name must match, in any case.
     ce::WString wanted = ce::LowerCaseCopy(exeName ? ce::WStringView(exeName) : ce::WStringView());
     PROCESSENTRY32W entry {};
     entry.dwSize = sizeof entry;
     bool running = false;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         if (ce::LowerCaseCopy(entry.szExeFile) == wanted)
             running = true;
     }
-    CloseToolhelp32Snapshot(snapshot);
     return running;
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-using launcher::ini::CConfigFile;
+namespace launcher::settings {
+
+using ini::CConfigFile;
 
 namespace {
 
@@ -189,4 +191,6 @@ bool DeviceSettings::FileExists(LPCWSTR path)
     WIN32_FIND_DATAW data;
     launcher::SearchHandle search(FindFirstFileW(path, &data));
     return search.valid();
+}
+
 }

@@ -13,6 +13,8 @@ namespace launcher::ini {
 class CConfigFile;
 }
 
+namespace launcher::settings {
+
 // The launcher's process-wide settings: the paths and settings of
 // config.ini, the launcher item table of launcher.dat, the main window and
 // module handles, and the volume, mute, backlight and state-file operations.
@@ -84,3 +86,5 @@ private:
     std::unique_ptr<LauncherItem[]> m_items;
     int m_item_count { 0 };
 };
+
+}

@@ -8,6 +8,8 @@
 #include "platform/files/FileApi.h"
 #include "settings/RegistryKey.h"
 
+namespace launcher::settings {
+
 namespace {
 
 constexpr LPCWSTR kVolumeKey = u"ControlPanel\\Volume";
@@ -127,4 +129,6 @@ bool DeviceSettings::SaveState()
     DWORD written = 0;
     WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     return true;
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace launcher::settings {
+
 // One home-screen entry of launcher.dat: its button's place, pictures and
 // what a tap does. Texts are zero-terminated; a longer value is cut to the
 // field.
@@ -30,3 +32,5 @@ struct LauncherItem {
     std::int32_t lparam { 0 };
     WCHAR error[kErrorLength] {};
 };
+
+}

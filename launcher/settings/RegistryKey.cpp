@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace launcher::settings {
+
 bool RegistryKey::Open(HKEY root, LPCWSTR name)
 {
     return RegOpenKeyExW(root, name, 0, KEY_ALL_ACCESS, m_key.Receive()) == ERROR_SUCCESS;
@@ -25,4 +27,6 @@ bool RegistryKey::WriteDword(LPCWSTR name, DWORD value) const
     if (!m_key.valid())
         return false;
     return RegSetValueExW(m_key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include "base/ScopedHandle.h"
 
+namespace launcher::settings {
+
 // An open registry key, closed when it goes out of scope. Keys are opened
 // for one operation and never kept.
 class RegistryKey {
@@ -17,3 +19,5 @@ public:
 private:
     launcher::RegistryKeyHandle m_key;
 };
+
+}

@@ -1,5 +1,7 @@
 #include "settings/StateFile.h"
 
+namespace launcher::settings {
+
 namespace {
 
 constexpr std::size_t kVolumeOffset = 1;
@@ -40,4 +42,6 @@ StateFile StateFile::Decode(const BYTE* bytes, std::size_t size, const StateFile
     if (size >= kBacklightOffset + sizeof(DWORD))
         state.backlight = GetWord(bytes, kBacklightOffset);
     return state;
+}
+
 }

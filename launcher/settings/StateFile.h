@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+namespace launcher::settings {
+
 // The state kept across starts: 9 bytes, no header, integers
 // little-endian: the mute flag, the volume level, the backlight level.
 struct StateFile {
@@ -21,3 +23,5 @@ struct StateFile {
     // they have in `defaults`.
     static StateFile Decode(const BYTE* bytes, std::size_t size, const StateFile& defaults);
 };
+
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gdi/GdiTypes.h"
+#include "base/ScopedHandle.h"
 
 namespace launcher::ui {
 
@@ -16,11 +16,13 @@ public:
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
 
-    HDC dc() const { return m_dc; }
+    HDC dc() const { return m_dc.get(); }
 
 private:
-    HDC m_dc { nullptr };
-    HBITMAP m_bitmap { nullptr };
+    // Declared in this order so that the bitmap, put back out of the DC
+    // first, is deleted before the DC.
+    MemoryDC m_dc;
+    GdiObjectHandle<HBITMAP> m_bitmap;
     HGDIOBJ m_old_bitmap { nullptr };
 };
 

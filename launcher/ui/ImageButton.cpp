@@ -1,6 +1,6 @@
 #include "ui/ImageButton.h"
 
-#include "platform/core/HandleTable.h"
+#include "base/ScopedHandle.h"
 #include "platform/devices/Sound.h"
 #include "platform/threads/ThreadApi.h"
 #include "platform/window/WindowApi.h"
@@ -204,8 +204,7 @@ bool ImageButton::HandleMessage(UINT message, WPARAM, LPARAM lParam)
 void ImageButton::OnClick()
 {
     // The tap goes on at once, whether or not the sound can be played.
-    if (HANDLE thread = CreateThread(nullptr, 0, &PlayClickSound, nullptr, 0, nullptr))
-        CloseHandle(thread);
+    FileHandle thread(CreateThread(nullptr, 0, &PlayClickSound, nullptr, 0, nullptr));
     if (auto* controller = programs::ProgramController::Instance())
         controller->RunItem(static_cast<unsigned>(GetCommandId()));
 }

@@ -14,6 +14,9 @@
 
 namespace launcher::ui {
 
+using settings::DeviceSettings;
+using settings::LauncherItem;
+
 namespace {
 
 // Main-window pixels; the screen covers the whole window, so its memory

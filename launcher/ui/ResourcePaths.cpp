@@ -4,6 +4,8 @@
 
 namespace launcher::ui {
 
+using settings::DeviceSettings;
+
 ce::WString FlashPath(const WCHAR* suffix)
 {
     return DeviceSettings::Instance().FlashRootPath() + suffix;

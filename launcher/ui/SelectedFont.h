@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gdi/GdiTypes.h"
+#include "base/ScopedHandle.h"
 
 namespace launcher::ui {
 
@@ -16,7 +16,7 @@ public:
 
 private:
     HDC m_dc { nullptr };
-    HFONT m_font { nullptr };
+    GdiObjectHandle<HFONT> m_font;
     HGDIOBJ m_old_font { nullptr };
 };
 

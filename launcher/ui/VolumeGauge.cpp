@@ -7,6 +7,8 @@
 
 namespace launcher::ui {
 
+using settings::DeviceSettings;
+
 namespace {
 
 // In the popup window's client coordinates: the segments start at x 10 and

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <set>
 
+using launcher::settings::DeviceSettings;
+
 namespace {
 
 using namespace launcher;

@@ -12,6 +12,8 @@
 
 namespace testing_support {
 
+using launcher::settings::DeviceSettings;
+
 // One launcher item of launcher.dat; texts in UTF-8, stored in the code page.
 struct ItemSpec {
     std::string title {};

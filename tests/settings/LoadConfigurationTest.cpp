@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+using launcher::settings::DeviceSettings;
+using launcher::settings::LauncherItem;
+
 namespace {
 
 using testing_support::SettingsTest;

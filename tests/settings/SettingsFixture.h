@@ -9,6 +9,8 @@
 
 namespace testing_support {
 
+using launcher::settings::DeviceSettings;
+
 // A terminal with its drivers installed and the launcher in its usual
 // folder; the settings object is released after each test.
 class SettingsTest : public ::testing::Test {

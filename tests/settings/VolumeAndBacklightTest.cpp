@@ -10,6 +10,8 @@
 #include <climits>
 #include <filesystem>
 
+using launcher::settings::DeviceSettings;
+
 namespace {
 
 using testing_support::SettingsTest;

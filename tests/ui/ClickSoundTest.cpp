@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+using launcher::settings::DeviceSettings;
+
 namespace {
 
 using testing_support::ScreenTest;

@@ -5,6 +5,8 @@
 #include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
+using launcher::settings::DeviceSettings;
+
 namespace {
 
 using launcher::ui::ScreenManager;

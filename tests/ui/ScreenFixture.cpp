@@ -12,6 +12,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/ScreenMessageGuard.h"
 
+using launcher::settings::DeviceSettings;
+
 namespace testing_support {
 
 namespace {

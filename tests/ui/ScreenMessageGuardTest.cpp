@@ -6,6 +6,8 @@
 #include "ui/ScreenManager.h"
 #include "ui/ScreenMessageGuard.h"
 
+using launcher::settings::DeviceSettings;
+
 namespace {
 
 using ce::MessageSource;
