@@ -56,7 +56,7 @@ Clock::Clock()
     }
 }
 
-std::uint64_t Clock::NowLocked(std::chrono::steady_clock::time_point host_now) const
+std::uint64_t Clock::NowAt(const Held&, std::chrono::steady_clock::time_point host_now) const
 {
     if (m_manual)
         return m_device_base;
@@ -66,18 +66,18 @@ std::uint64_t Clock::NowLocked(std::chrono::steady_clock::time_point host_now) c
 
 std::uint64_t Clock::Now()
 {
-    std::lock_guard lock(m_mutex);
-    return NowLocked(std::chrono::steady_clock::now());
+    Held lock(m_mutex);
+    return NowAt(lock, std::chrono::steady_clock::now());
 }
 
 void Clock::SetScale(double scale)
 {
     {
-        std::lock_guard lock(m_mutex);
+        Held lock(m_mutex);
         if (scale <= 0)
             return;
         auto host_now = std::chrono::steady_clock::now();
-        m_device_base = NowLocked(host_now);
+        m_device_base = NowAt(lock, host_now);
         m_host_base = host_now;
         m_scale = scale;
         m_advanced.notify_all();
@@ -94,9 +94,9 @@ double Clock::scale()
 void Clock::SetManual(bool manual)
 {
     {
-        std::lock_guard lock(m_mutex);
+        Held lock(m_mutex);
         auto host_now = std::chrono::steady_clock::now();
-        m_device_base = NowLocked(host_now);
+        m_device_base = NowAt(lock, host_now);
         m_host_base = host_now;
         m_manual = manual;
         m_advanced.notify_all();
@@ -125,7 +125,7 @@ void Clock::Advance(std::uint64_t milliseconds)
 
 void Clock::SleepUntil(std::uint64_t deadline)
 {
-    std::unique_lock lock(m_mutex);
+    Held lock(m_mutex);
     while (true) {
         if (ThreadStop::Requested()) {
             // A terminated thread never sleeps again.
@@ -134,7 +134,7 @@ void Clock::SleepUntil(std::uint64_t deadline)
             return;
         }
         auto host_now = std::chrono::steady_clock::now();
-        std::uint64_t now = NowLocked(host_now);
+        std::uint64_t now = NowAt(lock, host_now);
         if (now >= deadline)
             return;
         if (m_manual) {
@@ -148,11 +148,11 @@ void Clock::SleepUntil(std::uint64_t deadline)
 
 std::chrono::steady_clock::time_point Clock::HostDeadline(std::uint64_t deadline)
 {
-    std::lock_guard lock(m_mutex);
+    Held lock(m_mutex);
     auto host_now = std::chrono::steady_clock::now();
     if (m_manual)
         return host_now + std::chrono::hours(24 * 365);
-    std::uint64_t now = NowLocked(host_now);
+    std::uint64_t now = NowAt(lock, host_now);
     if (deadline <= now)
         return host_now;
     return host_now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

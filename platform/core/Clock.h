@@ -54,7 +54,10 @@ public:
 
 private:
     Clock();
-    std::uint64_t NowLocked(std::chrono::steady_clock::time_point host_now) const;
+    // Operations that take a `Held` run under m_mutex: the caller passes
+    // the lock it holds.
+    using Held = std::unique_lock<std::mutex>;
+    std::uint64_t NowAt(const Held&, std::chrono::steady_clock::time_point host_now) const;
     void NotifyListeners();
 
     std::mutex m_mutex;

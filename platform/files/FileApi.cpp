@@ -412,7 +412,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         if (error == EEXIST)
             return FailWith(ERROR_ALREADY_EXISTS);
         if (error == EXDEV)
-            return FailWith(17); // ERROR_NOT_SAME_DEVICE
+            return FailWith(ERROR_NOT_SAME_DEVICE);
         return FailWithErrno(error);
     }
     ce::DirectoryCache& cache = ce::DirectoryCache::Instance();

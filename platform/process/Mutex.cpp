@@ -32,7 +32,7 @@ NameTable& Names()
 MutexState::MutexState() = default;
 MutexState::~MutexState() = default;
 
-bool MutexHandle::SatisfyWaitLocked()
+bool MutexHandle::SatisfyWait(const Held&)
 {
     MutexState& state = *m_state;
     DWORD thread = CurrentThreadId();
@@ -50,7 +50,7 @@ bool MutexHandle::SatisfyWaitLocked()
     return true;
 }
 
-std::optional<std::chrono::milliseconds> MutexHandle::RecheckIntervalLocked() const
+std::optional<std::chrono::milliseconds> MutexHandle::RecheckInterval(const Held&) const
 {
     if (m_state->owner == 0 && m_state->owned_elsewhere)
         return kRecheckInterval;
@@ -59,8 +59,8 @@ std::optional<std::chrono::milliseconds> MutexHandle::RecheckIntervalLocked() co
 
 bool MutexHandle::TryTake()
 {
-    std::lock_guard lock(DispatcherMutex());
-    return SatisfyWaitLocked();
+    Held lock(DispatcherMutex());
+    return SatisfyWait(lock);
 }
 
 BOOL MutexHandle::Release()

@@ -54,9 +54,9 @@ public:
     void OnClose() override;
 
 private:
-    bool IsSignaledLocked() const override { return m_state->owner == 0; }
-    bool SatisfyWaitLocked() override;
-    std::optional<std::chrono::milliseconds> RecheckIntervalLocked() const override;
+    bool IsSignaled(const Held&) const override { return m_state->owner == 0; }
+    bool SatisfyWait(const Held&) override;
+    std::optional<std::chrono::milliseconds> RecheckInterval(const Held&) const override;
 
     std::shared_ptr<MutexState> m_state;
 };

@@ -35,7 +35,7 @@ public:
     void MarkEnded(DWORD host_code);
 
 private:
-    bool IsSignaledLocked() const override { return m_ended; }
+    bool IsSignaled(const Held&) const override { return m_ended; }
 
     pid_t m_pid { -1 };
     bool m_ended { false };

@@ -33,7 +33,7 @@ public:
     void SetPriority(int priority) { m_priority = priority; }
 
 private:
-    bool IsSignaledLocked() const override { return m_finished; }
+    bool IsSignaled(const Held&) const override { return m_finished; }
     void Run();
     void Finish(DWORD code);
 

@@ -42,8 +42,8 @@ WaitableObject::WaitResult WaitableObject::Wait(std::uint64_t deadline)
 {
     EnsureClockListener();
     Clock& clock = Clock::Instance();
-    std::unique_lock lock(DispatcherMutex());
-    while (!SatisfyWaitLocked()) {
+    Held lock(DispatcherMutex());
+    while (!SatisfyWait(lock)) {
         if (ThreadStop::Requested()) {
             // A terminated thread never waits again.
             lock.unlock();
@@ -53,7 +53,7 @@ WaitableObject::WaitResult WaitableObject::Wait(std::uint64_t deadline)
         bool forever = deadline == std::numeric_limits<std::uint64_t>::max();
         if (!forever && clock.Now() >= deadline)
             return WaitResult::TimedOut;
-        std::optional<std::chrono::milliseconds> recheck = RecheckIntervalLocked();
+        std::optional<std::chrono::milliseconds> recheck = RecheckInterval(lock);
         if (forever && !recheck) {
             DispatcherCondition().wait(lock);
             continue;

@@ -24,25 +24,28 @@ public:
     WaitResult Wait(std::uint64_t deadline);
 
 protected:
-    // Called with the dispatcher lock held.
-    virtual bool IsSignaledLocked() const = 0;
+    // The dispatcher lock. The operations that take a `Held` run under it:
+    // the caller passes the lock it holds.
+    using Held = std::unique_lock<std::mutex>;
+
+    virtual bool IsSignaled(const Held&) const = 0;
 
     // Whether a wait ends now, called with the dispatcher lock held. An
     // object that a wait takes (a mutex becomes owned) does so here, so
     // that seeing it free and taking it are one step.
-    virtual bool SatisfyWaitLocked() { return IsSignaledLocked(); }
+    virtual bool SatisfyWait(const Held& held) { return IsSignaled(held); }
 
     // An object whose state lives partly in another process (a named
     // mutex owned there) is never signalled from here: its waiters look
     // again after this long of host time.
-    virtual std::optional<std::chrono::milliseconds> RecheckIntervalLocked() const { return std::nullopt; }
+    virtual std::optional<std::chrono::milliseconds> RecheckInterval(const Held&) const { return std::nullopt; }
 
     // Runs `change` under the dispatcher lock, then wakes every waiter.
     template <typename Change>
     static void Signal(Change&& change)
     {
         {
-            std::lock_guard lock(DispatcherMutex());
+            Held held(DispatcherMutex());
             change();
         }
         DispatcherCondition().notify_all();

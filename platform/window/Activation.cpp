@@ -15,7 +15,7 @@ namespace ce {
 namespace {
 
 // A window of this process that can take activation now (lock held).
-bool CanActivateLocked(const std::shared_ptr<Window>& window)
+bool CanActivate(const WindowManager::Held&, const std::shared_ptr<Window>& window)
 {
     return window && window->top_level() && window->visible() && !window->destroying
         && !(window->ex_style & WS_EX_NOACTIVATE);
@@ -31,8 +31,8 @@ HWND NextInOrder(const std::vector<DisplayStacking::StackedWindow>& order, HWND 
     auto can_take = [&](const DisplayStacking::StackedWindow& stacked) {
         if (stacked.hwnd == hwnd || !stacked.visible)
             return false;
-        auto window = manager.GetLocked(stacked.hwnd);
-        return !window || CanActivateLocked(window);
+        auto window = manager.Get(lock, stacked.hwnd);
+        return !window || CanActivate(lock, window);
     };
     auto gone = std::find_if(order.begin(), order.end(), [hwnd](const auto& stacked) { return stacked.hwnd == hwnd; });
     auto below = gone == order.end() ? order.end() : std::find_if(gone, order.end(), can_take);
@@ -47,8 +47,8 @@ HWND NextOfThisProcess(HWND hwnd)
 {
     WindowManager& manager = WindowManager::Instance();
     auto lock = manager.Lock();
-    for (const auto& window : manager.TopLevelLocked()) {
-        if (window->hwnd != hwnd && CanActivateLocked(window))
+    for (const auto& window : manager.TopLevel(lock)) {
+        if (window->hwnd != hwnd && CanActivate(lock, window))
             return window->hwnd;
     }
     return nullptr;
@@ -62,8 +62,8 @@ void LoseFocusTo(HWND receiver)
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        previous = manager.FocusLocked();
-        manager.SetFocusLocked(nullptr);
+        previous = manager.Focus(lock);
+        manager.SetFocus(lock, nullptr);
     }
     if (previous)
         SendInProcess(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(receiver), 0);
@@ -78,9 +78,9 @@ void ActivateWindow(HWND hwnd, ActivationCause cause)
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
         if (cause == ActivationCause::Asked)
-            manager.RaiseLocked(hwnd);
-        previous = manager.ActiveLocked();
-        manager.SetActiveLocked(hwnd);
+            manager.Raise(lock, hwnd);
+        previous = manager.Active(lock);
+        manager.SetActive(lock, hwnd);
     }
     if (hwnd && cause == ActivationCause::Asked) {
         // Raised even when it is active here already: another program's
@@ -105,10 +105,10 @@ void DeactivateFor(HWND front)
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        previous = manager.ActiveLocked();
+        previous = manager.Active(lock);
         if (!previous)
             return;
-        manager.SetActiveLocked(nullptr);
+        manager.SetActive(lock, nullptr);
     }
     SendInProcess(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(front));
     LoseFocusTo(front);
@@ -119,7 +119,7 @@ void ActivateNextAfter(HWND hwnd)
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        if (manager.ActiveLocked() != hwnd)
+        if (manager.Active(lock) != hwnd)
             return;
     }
     std::vector<DisplayStacking::StackedWindow> order = Display::Stacking().StackingOrder();
@@ -148,9 +148,9 @@ void FollowForeground()
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        auto window = *front ? manager.GetLocked(*front) : nullptr;
+        auto window = *front ? manager.Get(lock, *front) : nullptr;
         ours = window && window->top_level() && window->visible() && !window->destroying;
-        active = manager.ActiveLocked();
+        active = manager.Active(lock);
     }
     if (!ours)
         DeactivateFor(*front);
@@ -231,7 +231,7 @@ HWND GetForegroundWindow()
 HWND GetActiveWindow()
 {
     auto lock = WindowManager::Instance().Lock();
-    return WindowManager::Instance().ActiveLocked();
+    return WindowManager::Instance().Active(lock);
 }
 
 HWND SetFocus(HWND hwnd)
@@ -240,14 +240,14 @@ HWND SetFocus(HWND hwnd)
     HWND previous = nullptr;
     {
         auto lock = manager.Lock();
-        if (hwnd && !manager.GetLocked(hwnd)) {
+        if (hwnd && !manager.Get(lock, hwnd)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        previous = manager.FocusLocked();
+        previous = manager.Focus(lock);
         if (previous == hwnd)
             return previous;
-        manager.SetFocusLocked(hwnd);
+        manager.SetFocus(lock, hwnd);
     }
     if (previous)
         ce::SendInProcess(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -259,5 +259,5 @@ HWND SetFocus(HWND hwnd)
 HWND GetFocus()
 {
     auto lock = WindowManager::Instance().Lock();
-    return WindowManager::Instance().FocusLocked();
+    return WindowManager::Instance().Focus(lock);
 }

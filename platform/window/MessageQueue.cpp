@@ -161,7 +161,7 @@ void MessageQueue::ProcessSent()
         WNDPROC proc = nullptr;
         {
             auto lock = WindowManager::Instance().Lock();
-            if (auto window = WindowManager::Instance().GetLocked(sent->hwnd); window && !window->destroying)
+            if (auto window = WindowManager::Instance().Get(lock, sent->hwnd); window && !window->destroying)
                 proc = window->proc;
         }
         LRESULT result = 0;
@@ -200,7 +200,7 @@ MessageQueue::Filter MessageQueue::FilterFor(HWND hwnd)
     auto lock = manager.Lock();
     filter.push_back(hwnd);
     for (std::size_t i = 0; i < filter.size(); ++i) {
-        for (const auto& child : manager.ChildrenLocked(filter[i]))
+        for (const auto& child : manager.Children(lock, filter[i]))
             filter.push_back(child->hwnd);
     }
     return filter;
@@ -301,7 +301,7 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
             HWND paint = nullptr;
             {
                 auto lock = WindowManager::Instance().Lock();
-                paint = WindowManager::Instance().FindWindowToPaintLocked(m_thread_id, filter);
+                paint = WindowManager::Instance().FindWindowToPaint(lock, m_thread_id, filter);
             }
             if (paint) {
                 out = MSG { paint, WM_PAINT, 0, 0, GetTickCount(), POINT { 0, 0 }, 0 };
@@ -410,10 +410,10 @@ void MessageQueue::Shutdown()
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        for (const auto& window : manager.WindowsOfThreadLocked(m_thread_id)) {
+        for (const auto& window : manager.WindowsOfThread(lock, m_thread_id)) {
             window->destroying = true;
             gone.push_back(window->hwnd);
-            manager.RemoveLocked(window->hwnd);
+            manager.Remove(lock, window->hwnd);
         }
     }
     for (HWND hwnd : gone)

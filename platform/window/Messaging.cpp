@@ -18,7 +18,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         std::vector<std::shared_ptr<ce::Window>> windows;
         {
             auto lock = ce::WindowManager::Instance().Lock();
-            windows = ce::WindowManager::Instance().TopLevelLocked();
+            windows = ce::WindowManager::Instance().TopLevel(lock);
         }
         for (const auto& window : windows)
             ce::PostToLocal(window, message, wParam, lParam, MessageSource::ThisProcess);
@@ -49,7 +49,7 @@ void SendBroadcast(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, UI
     std::vector<std::shared_ptr<ce::Window>> windows;
     {
         auto lock = ce::WindowManager::Instance().Lock();
-        windows = ce::WindowManager::Instance().TopLevelLocked();
+        windows = ce::WindowManager::Instance().TopLevel(lock);
     }
     for (const auto& window : windows) {
         if (ce::WindowManager::Instance().Get(window->hwnd))
@@ -112,7 +112,7 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         std::vector<std::shared_ptr<ce::Window>> windows;
         {
             auto lock = ce::WindowManager::Instance().Lock();
-            windows = ce::WindowManager::Instance().TopLevelLocked();
+            windows = ce::WindowManager::Instance().TopLevel(lock);
         }
         for (const auto& window : windows)
             ce::NotifyLocal(window, message, wParam, lParam, MessageSource::ThisProcess);

@@ -8,7 +8,7 @@ std::shared_ptr<const Surface> WindowSurface(HWND hwnd)
 {
     WindowManager& manager = WindowManager::Instance();
     auto lock = manager.Lock();
-    auto window = manager.GetLocked(hwnd);
+    auto window = manager.Get(lock, hwnd);
     return window ? window->surface : nullptr;
 }
 

@@ -38,8 +38,8 @@ ATOM WindowManager::RegisterClass(const WNDCLASSW& description, DWORD& error)
 
 bool WindowManager::UnregisterClass(LPCWSTR name, DWORD& error)
 {
-    std::lock_guard lock(m_mutex);
-    auto window_class = FindClassLocked(name);
+    Held held(m_mutex);
+    auto window_class = FindClass(held, name);
     if (!window_class) {
         error = ERROR_CLASS_DOES_NOT_EXIST;
         return false;
@@ -52,7 +52,7 @@ bool WindowManager::UnregisterClass(LPCWSTR name, DWORD& error)
     return true;
 }
 
-std::shared_ptr<WindowClass> WindowManager::FindClassLocked(LPCWSTR name_or_atom)
+std::shared_ptr<WindowClass> WindowManager::FindClass(const Held&, LPCWSTR name_or_atom)
 {
     if (!name_or_atom)
         return nullptr;
@@ -68,18 +68,18 @@ std::shared_ptr<WindowClass> WindowManager::FindClassLocked(LPCWSTR name_or_atom
     return it == m_classes.end() ? nullptr : it->second;
 }
 
-void WindowManager::AddLocked(const std::shared_ptr<Window>& window)
+void WindowManager::Add(const Held& held, const std::shared_ptr<Window>& window)
 {
     m_windows[reinterpret_cast<std::uintptr_t>(window->hwnd)] = window;
     if (window->window_class)
         ++window->window_class->window_count;
     if (window->top_level()) {
         m_stack.insert(m_stack.begin(), window->hwnd);
-        RaiseLocked(window->hwnd);
+        Raise(held, window->hwnd);
     }
 }
 
-void WindowManager::RemoveLocked(HWND hwnd)
+void WindowManager::Remove(const Held&, HWND hwnd)
 {
     auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
     if (it == m_windows.end())
@@ -94,7 +94,7 @@ void WindowManager::RemoveLocked(HWND hwnd)
         m_focus = nullptr;
 }
 
-std::shared_ptr<Window> WindowManager::GetLocked(HWND hwnd)
+std::shared_ptr<Window> WindowManager::Get(const Held&, HWND hwnd)
 {
     auto it = m_windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
     return it == m_windows.end() ? nullptr : it->second;
@@ -102,38 +102,38 @@ std::shared_ptr<Window> WindowManager::GetLocked(HWND hwnd)
 
 std::shared_ptr<Window> WindowManager::Get(HWND hwnd)
 {
-    std::lock_guard lock(m_mutex);
-    return GetLocked(hwnd);
+    Held held(m_mutex);
+    return Get(held, hwnd);
 }
 
-std::vector<std::shared_ptr<Window>> WindowManager::TopLevelLocked()
+std::vector<std::shared_ptr<Window>> WindowManager::TopLevel(const Held& held)
 {
     std::vector<std::shared_ptr<Window>> windows;
     for (HWND hwnd : m_stack) {
-        if (auto window = GetLocked(hwnd))
+        if (auto window = Get(held, hwnd))
             windows.push_back(window);
     }
     return windows;
 }
 
-void WindowManager::RaiseLocked(HWND hwnd)
+void WindowManager::Raise(const Held& held, HWND hwnd)
 {
-    auto window = GetLocked(hwnd);
+    auto window = Get(held, hwnd);
     if (!window || !window->top_level())
         return;
     std::erase(m_stack, hwnd);
     // A topmost window goes to the very top; any other below the topmost ones.
     auto position = m_stack.begin();
     if (!(window->ex_style & WS_EX_TOPMOST)) {
-        position = std::find_if(m_stack.begin(), m_stack.end(), [this](HWND other) {
-            auto candidate = GetLocked(other);
+        position = std::find_if(m_stack.begin(), m_stack.end(), [this, &held](HWND other) {
+            auto candidate = Get(held, other);
             return candidate && !(candidate->ex_style & WS_EX_TOPMOST);
         });
     }
     m_stack.insert(position, hwnd);
 }
 
-std::vector<std::shared_ptr<Window>> WindowManager::WindowsOfThreadLocked(DWORD thread_id)
+std::vector<std::shared_ptr<Window>> WindowManager::WindowsOfThread(const Held&, DWORD thread_id)
 {
     std::vector<std::shared_ptr<Window>> windows;
     for (const auto& [key, window] : m_windows) {
@@ -143,7 +143,7 @@ std::vector<std::shared_ptr<Window>> WindowManager::WindowsOfThreadLocked(DWORD 
     return windows;
 }
 
-std::vector<std::shared_ptr<Window>> WindowManager::ChildrenLocked(HWND parent)
+std::vector<std::shared_ptr<Window>> WindowManager::Children(const Held&, HWND parent)
 {
     std::vector<std::shared_ptr<Window>> windows;
     for (const auto& [key, window] : m_windows) {
@@ -154,13 +154,13 @@ std::vector<std::shared_ptr<Window>> WindowManager::ChildrenLocked(HWND parent)
     return windows;
 }
 
-HWND WindowManager::FindWindowToPaintLocked(DWORD thread_id, HWND filter)
+HWND WindowManager::FindWindowToPaint(const Held& held, DWORD thread_id, HWND filter)
 {
     auto within = [&](const std::shared_ptr<Window>& window) {
         for (HWND hwnd = window->hwnd; hwnd; ) {
             if (hwnd == filter)
                 return true;
-            auto current = GetLocked(hwnd);
+            auto current = Get(held, hwnd);
             hwnd = current && !current->top_level() ? current->parent : nullptr;
         }
         return false;
@@ -169,14 +169,14 @@ HWND WindowManager::FindWindowToPaintLocked(DWORD thread_id, HWND filter)
         return window->thread_id == thread_id && window->visible() && !window->update.Empty() && !window->destroying
             && (!filter || within(window));
     };
-    std::vector<std::shared_ptr<Window>> pending = TopLevelLocked();
+    std::vector<std::shared_ptr<Window>> pending = TopLevel(held);
     std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
         auto window = pending.back();
         pending.pop_back();
         if (wanted(window))
             return window->hwnd;
-        auto children = ChildrenLocked(window->hwnd);
+        auto children = Children(held, window->hwnd);
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return nullptr;

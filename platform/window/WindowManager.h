@@ -17,34 +17,37 @@ class WindowManager {
 public:
     static WindowManager& Instance();
 
-    std::unique_lock<std::mutex> Lock() { return std::unique_lock(m_mutex); }
+    // The manager's lock. The operations that take a `Held` run under it:
+    // the caller passes the lock it holds.
+    using Held = std::unique_lock<std::mutex>;
+    Held Lock() { return Held(m_mutex); }
 
-    // Classes (lock held by the caller for the *Locked operations).
+    // Classes.
     ATOM RegisterClass(const WNDCLASSW& description, DWORD& error);
     bool UnregisterClass(LPCWSTR name, DWORD& error);
-    std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR name_or_atom);
+    std::shared_ptr<WindowClass> FindClass(const Held&, LPCWSTR name_or_atom);
 
-    void AddLocked(const std::shared_ptr<Window>& window);
-    void RemoveLocked(HWND hwnd);
-    std::shared_ptr<Window> GetLocked(HWND hwnd);
+    void Add(const Held&, const std::shared_ptr<Window>& window);
+    void Remove(const Held&, HWND hwnd);
+    std::shared_ptr<Window> Get(const Held&, HWND hwnd);
     std::shared_ptr<Window> Get(HWND hwnd);
 
     // Top-level windows, top of the stack first; topmost ones above.
-    std::vector<std::shared_ptr<Window>> TopLevelLocked();
-    void RaiseLocked(HWND hwnd);
-    std::vector<std::shared_ptr<Window>> WindowsOfThreadLocked(DWORD thread_id);
-    std::vector<std::shared_ptr<Window>> ChildrenLocked(HWND parent);
+    std::vector<std::shared_ptr<Window>> TopLevel(const Held&);
+    void Raise(const Held&, HWND hwnd);
+    std::vector<std::shared_ptr<Window>> WindowsOfThread(const Held&, DWORD thread_id);
+    std::vector<std::shared_ptr<Window>> Children(const Held&, HWND parent);
 
     // A visible window of the thread with something to paint, the filter
     // window or one of its children; parents before their children.
-    HWND FindWindowToPaintLocked(DWORD thread_id, HWND filter);
+    HWND FindWindowToPaint(const Held&, DWORD thread_id, HWND filter);
 
     // The active (foreground) window and the window with the keyboard
     // focus, among this process's windows.
-    HWND ActiveLocked() const { return m_active; }
-    void SetActiveLocked(HWND hwnd) { m_active = hwnd; }
-    HWND FocusLocked() const { return m_focus; }
-    void SetFocusLocked(HWND hwnd) { m_focus = hwnd; }
+    HWND Active(const Held&) const { return m_active; }
+    void SetActive(const Held&, HWND hwnd) { m_active = hwnd; }
+    HWND Focus(const Held&) const { return m_focus; }
+    void SetFocus(const Held&, HWND hwnd) { m_focus = hwnd; }
 
 
 private:

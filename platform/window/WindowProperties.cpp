@@ -239,7 +239,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
     {
         WindowManager& manager = WindowManager::Instance();
         auto lock = manager.Lock();
-        for (const auto& window : manager.TopLevelLocked()) {
+        for (const auto& window : manager.TopLevel(lock)) {
             if (window->destroying)
                 continue;
             if (wanted_atom && (!window->window_class || window->window_class->atom != wanted_atom))

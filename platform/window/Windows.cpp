@@ -39,8 +39,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     auto window = std::make_shared<ce::Window>();
     {
         auto lock = manager.Lock();
-        window->window_class = manager.FindClassLocked(className);
-        if (parent && !manager.GetLocked(parent)) {
+        window->window_class = manager.FindClass(lock, className);
+        if (parent && !manager.Get(lock, parent)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
@@ -80,7 +80,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     window->hwnd = display.NewWindowHandle(window->top_level());
     {
         auto lock = manager.Lock();
-        manager.AddLocked(window);
+        manager.Add(lock, window);
     }
     HWND hwnd = window->hwnd;
     display.WindowCreated(hwnd,
@@ -127,7 +127,7 @@ BOOL DestroyWindow(HWND hwnd)
     std::vector<std::shared_ptr<ce::Window>> children;
     {
         auto lock = manager.Lock();
-        children = manager.ChildrenLocked(hwnd);
+        children = manager.Children(lock, hwnd);
     }
     for (const auto& child : children)
         DestroyWindow(child->hwnd);
@@ -139,7 +139,7 @@ BOOL DestroyWindow(HWND hwnd)
     }
     {
         auto lock = manager.Lock();
-        manager.RemoveLocked(hwnd);
+        manager.Remove(lock, hwnd);
     }
     ce::Display::Screen().WindowDestroyed(hwnd);
     return TRUE;

@@ -26,8 +26,9 @@ bool Alive(long pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// One client a line: "HANDLE WINDOW PID", the window in decimal.
-std::vector<Client> ReadLocked()
+// One client a line: "HANDLE WINDOW PID", the window in decimal. Read and
+// written under the list's lock, which the caller passes.
+std::vector<Client> Read(const ce::HostStateLock&)
 {
     std::vector<Client> clients;
     std::string text;
@@ -47,7 +48,7 @@ std::vector<Client> ReadLocked()
     return clients;
 }
 
-bool WriteLocked(const std::vector<Client>& clients)
+bool Write(const ce::HostStateLock&, const std::vector<Client>& clients)
 {
     std::string text;
     for (const Client& client : clients) {
@@ -64,12 +65,12 @@ LONG ClientList::Add(HWND window)
     ce::HostStateLock lock(kLockName, ce::HostStateLock::Mode::Exclusive);
     if (!lock.locked())
         return -1;
-    std::vector<Client> clients = ReadLocked();
+    std::vector<Client> clients = Read(lock);
     LONG handle = 1;
     for (const Client& client : clients)
         handle = std::max(handle, client.handle + 1);
     clients.push_back({ handle, window, static_cast<long>(::getpid()) });
-    return WriteLocked(clients) ? handle : -1;
+    return Write(lock, clients) ? handle : -1;
 }
 
 bool ClientList::Remove(LONG handle)
@@ -77,10 +78,10 @@ bool ClientList::Remove(LONG handle)
     ce::HostStateLock lock(kLockName, ce::HostStateLock::Mode::Exclusive);
     if (!lock.locked())
         return false;
-    std::vector<Client> clients = ReadLocked();
+    std::vector<Client> clients = Read(lock);
     std::size_t before = clients.size();
     std::erase_if(clients, [handle](const Client& client) { return client.handle == handle; });
-    return clients.size() != before && WriteLocked(clients);
+    return clients.size() != before && Write(lock, clients);
 }
 
 std::vector<Client> ClientList::Live()
@@ -88,7 +89,7 @@ std::vector<Client> ClientList::Live()
     ce::HostStateLock lock(kLockName, ce::HostStateLock::Mode::Shared);
     if (!lock.locked())
         return {};
-    return ReadLocked();
+    return Read(lock);
 }
 
 }
