@@ -20,6 +20,8 @@
 
 namespace {
 
+using launcher::settings::DeviceSettings;
+using launcher::settings::LauncherItem;
 using launcher::ui::FlashPath;
 namespace pictures = launcher::ui::pictures;
 using testing_support::TempDevice;
