@@ -32,6 +32,23 @@ bool WriteAll(int fd, std::string_view bytes)
     return WriteAll(fd, bytes.data(), bytes.size());
 }
 
+bool ReadAll(int fd, std::string& content)
+{
+    content.clear();
+    char buffer[4096];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
 void SyncFolder(const std::string& host_folder)
 {
     UniqueFd folder(::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -14,6 +14,10 @@ namespace ce {
 bool WriteAll(int fd, const void* data, std::size_t size);
 bool WriteAll(int fd, std::string_view bytes);
 
+// Reads from the descriptor's position to its end, going on after
+// interruptions; false (errno set) when a read fails.
+bool ReadAll(int fd, std::string& content);
+
 // Makes a folder's entries durable (after a rename or a create).
 void SyncFolder(const std::string& host_folder);
 

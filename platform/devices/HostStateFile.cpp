@@ -35,21 +35,7 @@ bool HostStateFile::Read(const std::string& host_path, std::string& content)
     UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd)
         return false;
-    char buffer[4096];
-    bool ok = true;
-    while (true) {
-        ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    return ok;
+    return ReadAll(fd.get(), content);
 }
 
 bool HostStateFile::Replace(const std::string& host_path, std::string_view content, Durability durability)

@@ -9,9 +9,9 @@ namespace ce {
 // The registry as one text file, ROOT/.device/registry.txt, shared by every
 // process of the terminal. Each operation takes the registry lock
 // (ROOT/.device/registry.lock, released by the system if a process dies),
-// reads the file afresh, and a change replaces the file atomically before the
-// lock is let go. Nothing is cached, so a change made by another process is
-// seen by the next call. A terminal without the file starts from the
+// sees the file as it is, and a change replaces the file atomically before
+// the lock is let go, so a change made by another process is seen by the
+// next call. What the file holds is parsed again only when its text changed. A terminal without the file starts from the
 // factory registry.
 class RegistryFile {
 public:

@@ -4,6 +4,8 @@
 #include "platform/devices/RegistryFile.h"
 #include "support/TempDevice.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -295,6 +297,47 @@ TEST_F(Registry, AnotherProcessSeesEveryChangeAndLosesNone)
         EXPECT_EQ(GetDword(key, ce::FormatW(u"parent%d", i).c_str()), static_cast<DWORD>(i));
     }
     RegCloseKey(key);
+}
+
+// What this process read is kept while the file stays the same; a file
+// edited in place keeps its inode and, within a tick of coarse file times,
+// its times, and must still be read again.
+TEST_F(Registry, AFileEditedInPlaceFromOutsideIsSeenByTheNextRead)
+{
+    const std::string path = m_device.Host(".device/registry.txt");
+    auto write_in_place = [&](const char* volume) {
+        FILE* file = std::fopen(path.c_str(), "r+");
+        ASSERT_NE(file, nullptr);
+        std::string text = std::string("[HKEY_CURRENT_USER\\ControlPanel\\Volume]\n\"Volume\"=dword:") + volume + "\n";
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    };
+    struct Case {
+        const char* name;
+        bool settled; // the file's last change lies well in the past when it is read
+    };
+    for (const Case& c : { Case { "within the tick it was read in", false }, Case { "after it settled", true } }) {
+        SCOPED_TRACE(c.name);
+        m_device.WriteFile(".device/registry.txt", "");
+        write_in_place("11111111");
+        if (c.settled) {
+            timespec past[2] = { { 1'000'000'000, 0 }, { 1'000'000'000, 0 } };
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        }
+        HKEY key = nullptr;
+        ASSERT_EQ(Open(HKEY_CURRENT_USER, u"ControlPanel\\Volume", key), ERROR_SUCCESS);
+        EXPECT_EQ(GetDword(key, u"Volume"), 0x11111111u);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        write_in_place("22222222");
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(GetDword(key, u"Volume"), 0x22222222u);
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(Registry, AKeyRemovedFromTheFileReportsThatItWasDeleted)
