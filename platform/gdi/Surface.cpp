@@ -3,14 +3,66 @@
 #include "platform/gdi/Region.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace ce {
+
+namespace {
+
+// Pixels of a surface that went, kept for the next one: screens make a
+// frame-sized back buffer for every paint, and memory of that size taken
+// afresh from the system costs a page fault per page each time. One buffer
+// is kept, and only a large one.
+class SpareBuffer {
+public:
+    static SpareBuffer& Instance()
+    {
+        // Never destroyed: surfaces may go while the process exits.
+        static SpareBuffer& spare = *new SpareBuffer;
+        return spare;
+    }
+
+    // `size` black pixels.
+    std::vector<std::uint32_t> Take(std::size_t size)
+    {
+        std::vector<std::uint32_t> pixels;
+        if (size >= kWorthKeeping) {
+            std::lock_guard lock(m_mutex);
+            if (m_pixels.capacity() >= size && m_pixels.capacity() <= 2 * size)
+                pixels.swap(m_pixels);
+        }
+        pixels.assign(size, 0);
+        return pixels;
+    }
+
+    void GiveBack(std::vector<std::uint32_t>& pixels)
+    {
+        if (pixels.capacity() < kWorthKeeping)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (pixels.capacity() > m_pixels.capacity())
+            m_pixels.swap(pixels);
+    }
+
+private:
+    static constexpr std::size_t kWorthKeeping = 64 * 1024;
+
+    std::mutex m_mutex;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+}
 
 Surface::Surface(int width, int height)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
-    , m_pixels(static_cast<std::size_t>(m_width) * m_height, 0)
+    , m_pixels(SpareBuffer::Instance().Take(static_cast<std::size_t>(m_width) * m_height))
 {
+}
+
+Surface::~Surface()
+{
+    SpareBuffer::Instance().GiveBack(m_pixels);
 }
 
 std::uint32_t Surface::Pixel(int x, int y) const

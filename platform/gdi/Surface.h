@@ -11,7 +11,13 @@ namespace ce {
 // layout a display backend presents as it is.
 class Surface {
 public:
+    // A new surface is black.
     Surface(int width, int height);
+    ~Surface();
+    Surface(const Surface&) = default;
+    Surface& operator=(const Surface&) = default;
+    Surface(Surface&&) = default;
+    Surface& operator=(Surface&&) = default;
 
     int width() const { return m_width; }
     int height() const { return m_height; }
