@@ -201,4 +201,48 @@ TEST_F(StartingPrograms, LeavingToTheDesktopStartsTheShellOnlyWhenItDoesNotRunAn
     }
 }
 
+
+TEST_F(StartingPrograms, TheDmbPlayerAndTheRearCameraStartInTheModeTheirCommandAsksFor)
+{
+    const std::string dmb = "\\ResidentFlash\\DMB\\DMBPlayer.exe";
+    const std::string camera = "\\ResidentFlash\\Programs\\RearCAM.exe";
+    InstallProgram(dmb);
+    InstallProgram(camera);
+    struct Case {
+        const char* what;
+        int enable;
+        WPARAM code;
+        LPARAM lParam;
+        bool call_program_runs;
+        const std::string& program;
+        std::string mode; // "%d": the call program's window
+    };
+    const Case cases[] = {
+        { "301 in the full player", 1, CMD_START_DMB, 0, false, dmb, "NORMAL" },
+        { "301 with a value as an icon", 1, CMD_START_DMB, 1, false, dmb, "ICON" },
+        { "302 for the traffic data", 1, CMD_START_TPEG, 0, false, dmb, "TPEG" },
+        { "302 with the item disabled", 0, CMD_START_TPEG, 0, false, dmb, "TPEG Only" },
+        { "301 with the item disabled", 0, CMD_START_DMB, 0, false, dmb, "TPEG Only" },
+        { "410 without the call program", 1, CMD_START_REARCAM, 0, false, camera, "-h 0" },
+        { "410 told the call program's window", 1, CMD_START_REARCAM, 0, true, camera, "-h %d" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ItemSpec item { .title = "dmb", .action = "excute", .exepath = dmb, .exetitle = "DMBPLAYER" };
+        item.enable = c.enable;
+        settings::DeviceSettings::Release();
+        LoadItems({ item });
+        std::filesystem::remove(m_device.Host(".started-" + c.program.substr(c.program.rfind('\\') + 1)));
+        testing_support::OtherPrograms running;
+        HWND call_program = c.call_program_runs ? running.Start(window_names::kCallProgramTitle, true) : nullptr;
+        std::string mode = c.mode;
+        if (call_program)
+            mode = "-h " + std::to_string(static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(call_program)));
+
+        EXPECT_EQ(Controller().HandleCommand(WM_LAUNCHER_ACTION, c.code, c.lParam), 1);
+        EXPECT_EQ(StartedWith(c.program), Words { mode });
+        EXPECT_TRUE(PopupTexts().empty());
+    }
+}
+
 }
