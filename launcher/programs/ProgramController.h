@@ -48,8 +48,9 @@ public:
     enum class NavigationNotice { Posted, SentAndWaited, Skipped };
     // Tells the navigation program, the DMB player and the settings program
     // the current volume (read afresh for each), in that order, each only
-    // when its window is found.
-    void NotifyVolume(NavigationNotice navigation = NavigationNotice::Posted);
+    // when its window is found. Needs no controller: the volume popup tells
+    // them too.
+    static void NotifyVolume(NavigationNotice navigation = NavigationNotice::Posted);
 
     // Carries out a launcher item (0 to 100) or a fixed item command.
     void RunItem(unsigned code);

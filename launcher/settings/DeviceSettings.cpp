@@ -7,7 +7,10 @@
 #include "platform/files/FileApi.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace launcher::settings {
@@ -57,6 +60,35 @@ ce::WString ReadText(CConfigFile& file, const char* section, const char* key)
     return text ? ce::WString(text) : ce::WString();
 }
 
+// Five zone indices 0 to 4 separated by commas, blanks allowed around
+// each; nothing when the text is anything else.
+std::optional<DeviceSettings::ServiceTapSequence> ParseServiceTaps(std::string_view text)
+{
+    constexpr int kZoneCount = 5;
+    DeviceSettings::ServiceTapSequence taps {};
+    std::size_t count = 0;
+    while (true) {
+        std::size_t comma = text.find(',');
+        std::string_view field = text.substr(0, comma);
+        std::size_t first = field.find_first_not_of(" \t");
+        std::size_t last = field.find_last_not_of(" \t");
+        if (first == std::string_view::npos || count == taps.size())
+            return std::nullopt;
+        field = field.substr(first, last - first + 1);
+        int zone = -1;
+        auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), zone);
+        if (error != std::errc() || end != field.data() + field.size() || zone < 0 || zone >= kZoneCount)
+            return std::nullopt;
+        taps[count++] = zone;
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    if (count != taps.size())
+        return std::nullopt;
+    return taps;
+}
+
 LauncherItem ReadItem(CConfigFile& launcher, const char* section, const ce::WString& exepath)
 {
     LauncherItem item;
@@ -93,6 +125,11 @@ void DeviceSettings::Release()
     g_instance.reset();
 }
 
+bool DeviceSettings::Exists()
+{
+    return g_instance != nullptr;
+}
+
 DeviceSettings::~DeviceSettings() = default;
 
 bool DeviceSettings::LoadConfiguration(HWND window, HINSTANCE module)
@@ -126,6 +163,7 @@ void DeviceSettings::ReadSettings(CConfigFile& config)
     m_navigation_program_path = ReadText(config, "run", "katrip");
     m_company = config.ReadInt("setting", "company", 0);
     m_state_file_path = ReadText(config, "setting", "path");
+    m_service_taps = ParseServiceTaps(config.GetString("servicetaps", "setting", "")).value_or(kDefaultServiceTaps);
 }
 
 void DeviceSettings::ReadItems(CConfigFile& launcher)

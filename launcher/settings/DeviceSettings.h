@@ -6,6 +6,7 @@
 #include "settings/LauncherItem.h"
 #include "settings/StateFile.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
 
     static DeviceSettings& Instance();
     static void Release();
+    // Whether Instance() has made the object (and Release() not yet ended it).
+    static bool Exists();
 
     ~DeviceSettings();
     DeviceSettings(const DeviceSettings&) = delete;
@@ -63,6 +66,11 @@ public:
     int Company() const { return m_company; }
     int SavedVolume() const { return m_saved_volume; }
     int DefaultBacklight() const { return m_default_backlight; }
+    // The hidden way out: five taps on zones 0 to 4 along the screen's left
+    // border, in this order ("servicetaps" of section "setting").
+    using ServiceTapSequence = std::array<int, 5>;
+    static constexpr ServiceTapSequence kDefaultServiceTaps { 2, 0, 3, 4, 1 };
+    const ServiceTapSequence& ServiceTaps() const { return m_service_taps; }
     HWND MainWindow() const { return m_main_window; }
     HINSTANCE ModuleHandle() const { return m_module_handle; }
 
@@ -81,6 +89,7 @@ private:
     ce::WString m_navigation_program_path;
     ce::WString m_state_file_path;
     int m_company { 1 };
+    ServiceTapSequence m_service_taps { kDefaultServiceTaps };
     HWND m_main_window { nullptr };
     HINSTANCE m_module_handle { nullptr };
     std::unique_ptr<LauncherItem[]> m_items;
