@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher::shell {
+
+// How the launcher is started on the host:
+//   launcher [--root DIR] [--time-scale F] [--log-stderr]
+// The device has no command line; these only make the host layer ready.
+struct CommandLine {
+    static constexpr int kExitUsage = 2;
+    static constexpr const char* kUsage = "usage: launcher [--root DIR] [--time-scale F] [--log-stderr]\n";
+    static constexpr const char* kHelp
+        = "The home-screen launcher of the terminal, on the device root DIR (or the environment variable CE_ROOT).\n"
+          "  --root DIR        the device root: the folder that holds the terminal's file systems and state\n"
+          "  --time-scale F    run the device clock F times as fast as the host's (F > 0)\n"
+          "  --log-stderr      write the debug output to standard error as well\n"
+          "  --help            this text\n"
+          "With a display (DISPLAY) the launcher is an 800x480 window on it; without one it runs headless.\n"
+          "SIGINT and SIGTERM end it as the system would, saving its state.\n";
+
+    std::string root;
+    std::optional<double> time_scale;
+    bool log_stderr { false };
+    bool help { false };
+
+    // The options of argv[1..]; the root falls back to `environmentRoot`.
+    // An error text for anything else.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& arguments, const char* environmentRoot,
+        std::string& error);
+
+    // Why the root cannot be used, or empty when it can: it must be a
+    // folder the launcher can read and write.
+    static std::string CheckRoot(const std::string& root);
+};
+
+}

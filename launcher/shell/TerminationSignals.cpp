@@ -1,0 +1,81 @@
+#include "shell/TerminationSignals.h"
+
+#include "platform/window/WindowApi.h"
+#include "shell/MainWindow.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace launcher::shell {
+
+namespace {
+
+// How often a signal that came before the main window looks for it.
+constexpr int kWindowLookMs = 50;
+
+sigset_t TerminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}
+
+TerminationSignals::TerminationSignals()
+{
+    sigset_t set = TerminationSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    m_signals = signalfd(-1, &set, SFD_CLOEXEC);
+    m_stop = eventfd(0, EFD_CLOEXEC);
+    if (m_signals >= 0 && m_stop >= 0)
+        m_watcher = std::thread([this] { Watch(); });
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (m_watcher.joinable()) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(m_stop, &one, sizeof one);
+        m_watcher.join();
+    }
+    // The signals stay blocked: the process is ending, and one that comes
+    // now must not kill it halfway through.
+    if (m_signals >= 0)
+        ::close(m_signals);
+    if (m_stop >= 0)
+        ::close(m_stop);
+}
+
+void TerminationSignals::Watch()
+{
+    bool pending = false;
+    while (true) {
+        pollfd fds[2] = { { m_signals, POLLIN, 0 }, { m_stop, POLLIN, 0 } };
+        int ready = ::poll(fds, 2, pending ? kWindowLookMs : -1);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents)
+            return;
+        if (fds[0].revents & POLLIN) {
+            signalfd_siginfo info {};
+            if (::read(m_signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                pending = true;
+        }
+        if (!pending)
+            continue;
+        if (HWND main_window = MainWindow::Current()) {
+            PostMessageW(main_window, WM_DESTROY, 0, 0);
+            pending = false;
+        }
+    }
+}
+
+}
