@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ScopedHandle.h"
 #include "datacache/FileInventory.h"
 #include "platform/core/Win32Types.h"
 #include "platform/window/WindowTypes.h"
@@ -15,12 +16,11 @@ struct Application {
     static constexpr int kTextLength = 100;
 
     Application() = default;
-    ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     HINSTANCE instance { nullptr };
-    HANDLE single_instance_mutex { nullptr };
+    FileHandle single_instance_mutex;
     WCHAR title[kTextLength] {};
     WCHAR class_name[kTextLength] {};
     datacache::FileInventory boot_inventory;

@@ -259,7 +259,7 @@ LRESULT MainWindow::ToScreens(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // Where the screen messages enter the launcher: one from another
     // program carries integers only.
-    if (!ui::AdmitScreenMessage(ce::CurrentMessageSource(), message, wParam, lParam))
+    if (!ui::AdmitScreenMessage(ce::MessageSourceOf(m_hwnd, message, wParam, lParam), message, wParam, lParam))
         return 0;
     if (ScreenManager* screens = ScreenManager::Instance())
         screens->HandleMessage(message, wParam, lParam);

@@ -9,7 +9,7 @@
 #include "platform/files/FileApi.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
-#include "settings/FileHandle.h"
+#include "base/ScopedHandle.h"
 #include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 

@@ -170,11 +170,15 @@ TEST_F(KeyMonitorTest, StopWakesTheThreadWaitingInTheDriverWithoutWaitingOnTheCl
 // A "PIO1:" whose wait never returns, not even when its handle closes.
 class StuckDriver : public ce::StreamObject {
 public:
+    static inline std::atomic<bool> waiting { false };
+
     BOOL IoControl(DWORD code, const void*, DWORD, void*, DWORD, DWORD*) override
     {
-        while (code == IOCTL_PIO_WAIT_EVENT)
+        if (code != IOCTL_PIO_WAIT_EVENT)
+            return TRUE;
+        waiting = true;
+        while (true)
             Sleep(1000);
-        return TRUE;
     }
 };
 
@@ -182,8 +186,13 @@ TEST_F(KeyMonitorTest, StopGivesUpOnAThreadThatNeverLeavesTheDriverAfterFourTurn
 {
     testing_support::ManualClock clock;
     ce::StreamDrivers::Register(u"PIO1:", [](DWORD, DWORD&) { return std::make_shared<StuckDriver>(); });
+    StuckDriver::waiting = false;
     m_monitor.Start();
     ASSERT_EQ(m_monitor.RunState(), KeyMonitor::kRunning);
+    auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (!StuckDriver::waiting && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(StuckDriver::waiting) << "the thread waits in the driver";
     // Device time moves only while Stop waits.
     std::atomic<bool> stopped { false };
     std::thread time([&] {

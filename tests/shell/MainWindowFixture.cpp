@@ -7,7 +7,14 @@
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
 #include "settings/DeviceSettings.h"
+#include "shell/MessageCatalogue.h"
+#include "shell/ProgramResources.h"
+#include "shell/StartUp.h"
 #include "ui/ScreenManager.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace testing_support {
 
@@ -83,6 +90,28 @@ HWND MainWindowTest::CreateMainWindow()
         &m_application);
     m_application.main_window = m_main;
     return m_main;
+}
+
+void MainWindowTest::PressVolumeKey(ManualClock& clock, WPARAM key) const
+{
+    std::atomic<bool> handled { false };
+    std::thread time([&] {
+        while (!handled) {
+            clock.Advance(launcher::shell::MainWindow::kVolumeStepPause);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Send(launcher::WM_LAUNCHER_KEY, key, 0);
+    handled = true;
+    time.join();
+}
+
+bool MainWindowTest::StartUp()
+{
+    launcher::shell::RegisterProgramResources();
+    bool started = launcher::shell::InitInstance(m_application, nullptr, SW_SHOW);
+    m_main = m_application.main_window;
+    return started;
 }
 
 int MainWindowTest::RunUntilIdle()

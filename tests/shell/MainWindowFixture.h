@@ -2,6 +2,7 @@
 
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
+#include "../platform/threads/ManualClock.h"
 #include "support/OtherPrograms.h"
 #include "support/TempDevice.h"
 
@@ -37,6 +38,9 @@ protected:
     void InstallMiddleware(const std::string& library) const;
     // Registers the class and makes the window; its creation runs inside.
     HWND CreateMainWindow();
+    // The program's start-up up to its shown main window, with the
+    // program's resources registered; InitInstance's result.
+    bool StartUp();
     // Destroys the window (its destruction runs unless it has), forgets its
     // class and whatever is left of the process-wide objects.
     void EndMainWindow();
@@ -45,6 +49,10 @@ protected:
     launcher::shell::MainWindow& Launcher() const { return *launcher::shell::MainWindow::Of(m_main); }
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const { return SendMessageW(m_main, message, wParam, lParam); }
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const { PostMessageW(m_main, message, wParam, lParam); }
+    // A volume key as the key monitor gives it: the main window pauses on
+    // the device clock for the posted step, so manual time moves on in
+    // steps of that pause until the key is handled.
+    void PressVolumeKey(ManualClock& clock, WPARAM key) const;
     // Handles this thread's messages until none is left; the exit code of a
     // quit message met on the way, or -1.
     int RunUntilIdle();

@@ -318,7 +318,7 @@ TEST_F(MainWindow, ExtendingTheVolumeBarKeepsAShownBarTwoSecondsMoreAndShowsNoHi
     EXPECT_EQ(popup.ShowState(), SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(popup.Window()));
 
-    Send(WM_LAUNCHER_KEY, KEY_VOLUME_UP, 0);
+    PressVolumeKey(clock, KEY_VOLUME_UP);
     clock.Advance(1500);
     RunUntilIdle();
     Send(WM_VOLUMEBAR_EXTEND, 0, 0);

@@ -1,0 +1,48 @@
+// launcher: the home-screen launcher of the terminal, on a device root of
+// the host. main makes the host layer ready as the device's system would
+// have it and runs WinMain.
+
+#include "platform/core/Clock.h"
+#include "platform/core/DebugLog.h"
+#include "platform/core/DeviceRoot.h"
+#include "platform/devices/MainModule.h"
+#include "platform/devices/TerminalDevices.h"
+#include "platform/x11/X11Display.h"
+#include "shell/CommandLine.h"
+#include "shell/ProgramResources.h"
+#include "shell/StartUp.h"
+#include "shell/TerminationSignals.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using launcher::shell::CommandLine;
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    auto options = CommandLine::Parse({ argv + 1, argv + argc }, std::getenv("CE_ROOT"), error);
+    if (options && options->help) {
+        std::printf("%s\n%s", CommandLine::kUsage, CommandLine::kHelp);
+        return 0;
+    }
+    if (options)
+        error = CommandLine::CheckRoot(options->root);
+    if (!error.empty()) {
+        std::fprintf(stderr, "launcher: %s\n%s", error.c_str(), CommandLine::kUsage);
+        return CommandLine::kExitUsage;
+    }
+
+    launcher::shell::TerminationSignals signals;
+    ce::DeviceRoot::Set(options->root);
+    if (options->time_scale)
+        ce::Clock::Instance().SetScale(*options->time_scale);
+    if (options->log_stderr)
+        ce::DebugLog::SetEcho(true);
+    ce::TerminalDevices::Install();
+    ce::X11Display::InstallIfAvailable();
+    launcher::shell::RegisterProgramResources();
+
+    WCHAR no_arguments[] = u"";
+    return launcher::shell::WinMain(ce::MainModule::Handle(), nullptr, no_arguments, SW_SHOW);
+}
