@@ -55,7 +55,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
     if (!InitInstance(application, instance, showCommand))
         return 0;
 
-    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(kAcceleratorTable));
+    int exit_code = RunMessageLoop(LoadAcceleratorsW(instance, MAKEINTRESOURCEW(kAcceleratorTable)));
+    // The window goes with the loop, and with it the key monitor's thread,
+    // the volume bar and the middleware: nothing of them outlives WinMain,
+    // whichever way the loop ended. Its destruction has run already after a
+    // normal end and does not run twice.
+    if (application.main_window)
+        DestroyWindow(application.main_window);
+    return exit_code;
+}
+
+int RunMessageLoop(HACCEL accelerators)
+{
     MSG msg {};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (!TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) {
@@ -63,12 +74,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
             DispatchMessageW(&msg);
         }
     }
-    // The window goes with the loop, and with it the key monitor's thread,
-    // the volume bar and the middleware: nothing of them outlives WinMain,
-    // whichever way the loop ended. Its destruction has run already after a
-    // normal end and does not run twice.
-    if (application.main_window)
-        DestroyWindow(application.main_window);
     return static_cast<int>(msg.wParam);
 }
 

@@ -15,6 +15,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, 
 // launcher runs or the system refuses the class or the window.
 bool InitInstance(Application& application, HINSTANCE instance, int showCommand);
 
+// The message loop: every message of the thread, the accelerators applied
+// first. Returns the quit message's code.
+int RunMessageLoop(HACCEL accelerators);
+
 // Gives the object store 10 MB more when it has less than 15000 KB.
 void AdjustMemoryDivision();
 

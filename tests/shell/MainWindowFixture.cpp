@@ -29,6 +29,21 @@ const std::string kUnwritten(9, '\xEE');
 
 }
 
+std::vector<Delivery> VolumeTold(LPARAM level)
+{
+    return {
+        Delivery { "VXRoad", launcher::WM_LAUNCHER_NOTIFY, launcher::NOTIFY_VOLUME, level, Via::Post },
+        Delivery { "DMBPLAYER", launcher::WM_LAUNCHER_NOTIFY, launcher::NOTIFY_VOLUME, level, Via::Post },
+        Delivery { "SETUP", launcher::WM_LAUNCHER_NOTIFY, launcher::NOTIFY_VOLUME, level, Via::Post },
+    };
+}
+
+std::vector<Delivery> operator+(std::vector<Delivery> first, const std::vector<Delivery>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 MainWindowTest::MainWindowTest()
 {
     ce::TerminalDevices::Install();
@@ -109,7 +124,7 @@ void MainWindowTest::PressVolumeKey(ManualClock& clock, WPARAM key) const
 bool MainWindowTest::StartUp()
 {
     launcher::shell::RegisterProgramResources();
-    bool started = launcher::shell::InitInstance(m_application, nullptr, SW_SHOW);
+    bool started = launcher::shell::InitInstance(m_application, ce::MainModule::Handle(), SW_SHOW);
     m_main = m_application.main_window;
     return started;
 }

@@ -14,6 +14,11 @@
 
 namespace testing_support {
 
+// What the navigation program, the DMB player and the settings program are
+// posted when they are told the volume, in that order.
+std::vector<Delivery> VolumeTold(LPARAM level);
+std::vector<Delivery> operator+(std::vector<Delivery> first, const std::vector<Delivery>& second);
+
 // The terminal around the launcher for one test: its drivers, the
 // launcher's files in their folder (config.ini with `Configure`'s settings,
 // launcher.dat with a "callservice" and a "dmb" item), the other programs

@@ -27,6 +27,7 @@ using launcher::shell::VolumePopup;
 using launcher::ui::ScreenManager;
 using testing_support::Delivery;
 using testing_support::Via;
+using testing_support::VolumeTold;
 
 Delivery Posted(const char* window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -86,6 +87,7 @@ protected:
     }
 
     unsigned Volume() { return DeviceSettings::Instance().GetVolume(); }
+    std::vector<Delivery> Told() const { return OthersReceived({ WM_LAUNCHER_NOTIFY }); }
 };
 
 TEST_F(MainWindow, CreationBuildsEverythingInOrderAndDestructionTearsItDownInOrder)
@@ -329,6 +331,34 @@ TEST_F(MainWindow, ExtendingTheVolumeBarKeepsAShownBarTwoSecondsMoreAndShowsNoHi
     RunUntilIdle();
     EXPECT_EQ(popup.ShowState(), SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(popup.Window()));
+}
+
+TEST_F(MainWindow, HidingTheVolumeBarGivesTheFrontBackAndOnlyTheLauncherInFrontTellsTheVolumeOnceMore)
+{
+    testing_support::ManualClock clock;
+    Configure();
+    StartVolumeListeners();
+    HWND other = m_programs.Start(u"Other", false);
+    CreateMainWindow();
+    RunUntilIdle();
+    DeviceSettings::Instance().SetVolume(5);
+    for (bool launcher_in_front : { true, false }) {
+        SCOPED_TRACE(launcher_in_front ? "the launcher in front" : "another program in front");
+        HWND front = launcher_in_front ? Main() : other;
+        SetForegroundWindow(front);
+        RunUntilIdle();
+        PressVolumeKey(clock, KEY_VOLUME_UP);
+        RunUntilIdle();
+        EXPECT_EQ(GetForegroundWindow(), Launcher().Popup()->Window());
+        m_programs.Clear();
+
+        clock.Advance(VolumePopup::kShownTime);
+        RunUntilIdle();
+        EXPECT_EQ(GetForegroundWindow(), front);
+        const LPARAM volume = static_cast<LPARAM>(Volume());
+        // The launcher's focus sends the volume to the three programs (404).
+        EXPECT_EQ(Told(), launcher_in_front ? VolumeTold(volume) + VolumeTold(volume) : VolumeTold(volume));
+    }
 }
 
 TEST_F(MainWindow, AModemStatusShowsItsAntennaLevelAndOtherOrShortRecordsAreIgnored)

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/core/CodePage.h"
+#include "platform/devices/MainModule.h"
 #include "platform/process/ProcessApi.h"
 #include "platform/process/ProcessList.h"
 #include "platform/window/MessageBoxPolicy.h"
@@ -105,7 +106,7 @@ TEST_F(StartingUp, ASecondLauncherEndsWithCodeZeroAndTouchesNothing)
     ReleaseMutex(first);
 
     WCHAR no_arguments[] = u"";
-    EXPECT_EQ(shell::WinMain(nullptr, nullptr, no_arguments, SW_SHOW), 0);
+    EXPECT_EQ(shell::WinMain(ce::MainModule::Handle(), nullptr, no_arguments, SW_SHOW), 0);
     EXPECT_EQ(FindWindowW(u"LAUNCHER", nullptr), nullptr);
     EXPECT_EQ(m_device.ReadFile("SDMMC/kaTrip/VXRoad/map.dat"), "new map");
     EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/map.dat"), "old map");
@@ -119,12 +120,38 @@ TEST_F(StartingUp, ASecondLauncherEndsWithCodeZeroAndTouchesNothing)
 TEST_F(StartingUp, WithoutTheConfigurationWinMainEndsWithCode18AfterTellingTheUser)
 {
     WCHAR no_arguments[] = u"";
-    EXPECT_EQ(shell::WinMain(nullptr, nullptr, no_arguments, SW_SHOW), 18);
+    EXPECT_EQ(shell::WinMain(ce::MainModule::Handle(), nullptr, no_arguments, SW_SHOW), 18);
     std::vector<ce::MessageBoxPolicy::Record> boxes = ce::MessageBoxPolicy::History();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(ce::Utf8FromWide(boxes[0].text), "시스템 설정 파일을 찾을 수 없습니다.");
     EXPECT_EQ(FindWindowW(u"LAUNCHER", nullptr), nullptr) << "gone with the loop";
     EXPECT_EQ(FindWindowW(u"VOLWND", nullptr), nullptr);
+}
+
+TEST_F(StartingUp, TheProgramsResourcesNameTheWindowAndItsAcceleratorsChangeNothing)
+{
+    Configure();
+    ASSERT_TRUE(MainWindowTest::StartUp());
+    EXPECT_EQ(FindWindowW(u"LAUNCHER", u"Launcher"), Main());
+    EXPECT_NE(LoadIconW(ce::MainModule::Handle(), MAKEINTRESOURCEW(shell::kApplicationIcon)), nullptr);
+    HACCEL accelerators = LoadAcceleratorsW(ce::MainModule::Handle(), MAKEINTRESOURCEW(shell::kAcceleratorTable));
+    ASSERT_NE(accelerators, nullptr);
+    RunUntilIdle();
+    m_programs.Clear();
+    MarkStateUnwritten();
+
+    // Ctrl+A and Ctrl+Q, then the end as the system gives it.
+    for (WPARAM key : { WPARAM { 'A' }, WPARAM { 'Q' } }) {
+        Post(WM_KEYDOWN, VK_CONTROL, 0);
+        Post(WM_KEYDOWN, key, 0);
+        Post(WM_KEYUP, key, 0);
+        Post(WM_KEYUP, VK_CONTROL, 0);
+    }
+    Post(WM_DESTROY, 0, 0);
+    EXPECT_EQ(shell::RunMessageLoop(accelerators), 0);
+    EXPECT_TRUE(m_programs.Log().empty());
+    EXPECT_TRUE(ce::MessageBoxPolicy::History().empty());
+    EXPECT_TRUE(StateWritten()) << "by the end only";
 }
 
 TEST_F(StartingUp, TheStoreGetsTenMegabytesMoreOnlyBelow15000Kilobytes)

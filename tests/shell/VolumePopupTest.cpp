@@ -12,21 +12,7 @@ using namespace launcher;
 using launcher::shell::VolumePopup;
 using testing_support::Delivery;
 using testing_support::Via;
-
-std::vector<Delivery> VolumeTold(LPARAM level)
-{
-    return {
-        Delivery { "VXRoad", WM_LAUNCHER_NOTIFY, NOTIFY_VOLUME, level, Via::Post },
-        Delivery { "DMBPLAYER", WM_LAUNCHER_NOTIFY, NOTIFY_VOLUME, level, Via::Post },
-        Delivery { "SETUP", WM_LAUNCHER_NOTIFY, NOTIFY_VOLUME, level, Via::Post },
-    };
-}
-
-std::vector<Delivery> operator+(std::vector<Delivery> first, const std::vector<Delivery>& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
+using testing_support::VolumeTold;
 
 // The volume popup on the hand-driven clock, with the three programs that
 // hear of the volume running (hidden) and the settings loaded.
