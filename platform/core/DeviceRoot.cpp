@@ -19,7 +19,9 @@ struct RootState {
 
 RootState& State()
 {
-    static RootState state;
+    // Never destroyed: threads that run until the process ends (the child
+    // reaper) still ask for the root while static objects are destroyed.
+    static RootState& state = *new RootState;
     return state;
 }
 
