@@ -135,6 +135,22 @@ TEST_F(LauncherProcess, StartsShowsItsHomeScreenAnswersTheTerminalAndEndsOnSigte
     ASSERT_TRUE(screen);
     EXPECT_TRUE(testing_support::MatchesGolden(*screen, std::string(SHELL_TEST_DIR) + "/golden/launcher_home.png", 40));
 
+    // Another program can send integers only: a popup text or a repaint
+    // area from outside is never read as an address, and a short status
+    // report is no report.
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>> {
+             { "send", "--title", "Launcher", "WM_USER+1004", "2", "1001" },
+             { "send", "--title", "Launcher", "WM_USER+1004", "7", "16" },
+             { "send", "--title", "Launcher", "WM_USER+1003", "8", "16" },
+             { "send", "--title", "Launcher", "WM_USER+1130", "7", "16" },
+             { "send", "--title", "Launcher", "WM_USER+1004", "3", "1001" },
+             { "copydata", "--title", "Launcher", "9991", "--hex", "0000" },
+         }) {
+        TermctlResult sent = RunTermctl(words);
+        EXPECT_EQ(sent.exit_code, 0) << words[3] << " " << words[4] << ": " << sent.err;
+    }
+    EXPECT_TRUE(MainWindowShown());
+
     // Muting writes no state; the end saves it.
     m_device.WriteFile("ResidentFlash/state.dat", kUnwritten);
     EXPECT_EQ(RunTermctl({ "send", "--title", "Launcher", "WM_USER+3000", "0", "0" }).exit_code, 0);
