@@ -14,6 +14,8 @@ namespace launcher::shell {
 
 namespace {
 
+using settings::DeviceSettings;
+
 constexpr const WCHAR* kKeyDevice = u"PIO1:";
 constexpr const WCHAR* kCameraDevice = u"CAM1:";
 // What the camera is set up with whenever the monitor starts.

@@ -131,7 +131,7 @@ private:
     // Cleared by a mute request, set again by unmute: the TPEG start of
     // every minute waits while the sound is off.
     bool m_sound_on { true };
-    ServiceTapSequence m_service_taps { DeviceSettings::kDefaultServiceTaps };
+    ServiceTapSequence m_service_taps { settings::DeviceSettings::kDefaultServiceTaps };
     MiddlewareApi m_middleware;
     KeyMonitor m_key_monitor;
     std::unique_ptr<VolumePopup> m_volume_popup;

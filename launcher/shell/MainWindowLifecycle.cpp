@@ -17,6 +17,8 @@ namespace launcher::shell {
 
 namespace {
 
+using settings::DeviceSettings;
+
 using programs::ProgramController;
 using ui::ScreenManager;
 

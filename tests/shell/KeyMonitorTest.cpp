@@ -18,6 +18,7 @@
 namespace {
 
 using namespace launcher;
+using launcher::settings::DeviceSettings;
 using ce::GpioEvent;
 using launcher::shell::KeyMonitor;
 using testing_support::Delivery;

@@ -19,6 +19,7 @@
 namespace testing_support {
 
 using launcher::programs::ProgramController;
+using launcher::settings::DeviceSettings;
 using launcher::ui::ScreenManager;
 
 namespace {

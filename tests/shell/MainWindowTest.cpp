@@ -20,6 +20,7 @@
 namespace {
 
 using namespace launcher;
+using launcher::settings::DeviceSettings;
 using launcher::programs::ProgramController;
 using launcher::shell::KeyMonitor;
 using launcher::shell::MiddlewareApi;

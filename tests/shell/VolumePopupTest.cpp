@@ -9,6 +9,7 @@
 namespace {
 
 using namespace launcher;
+using launcher::settings::DeviceSettings;
 using launcher::shell::VolumePopup;
 using testing_support::Delivery;
 using testing_support::Via;
