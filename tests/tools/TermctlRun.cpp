@@ -42,12 +42,20 @@ TermctlResult RunTermctl(const std::vector<std::string>& arguments, bool with_ro
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Without a root given, the child must not find one in the environment;
-    // the X display is passed on.
-    std::string display = std::getenv("DISPLAY") ? std::string("DISPLAY=") + std::getenv("DISPLAY") : std::string();
-    char* no_environment[] = { display.empty() ? nullptr : display.data(), nullptr };
+    // the X display is passed on, and the search path for the programs it
+    // starts.
+    std::vector<std::string> variables;
+    for (const char* name : { "DISPLAY", "PATH" }) {
+        if (const char* value = std::getenv(name))
+            variables.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> no_environment;
+    for (std::string& variable : variables)
+        no_environment.push_back(variable.data());
+    no_environment.push_back(nullptr);
     pid_t pid = 0;
     TermctlResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), no_environment) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), no_environment.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ChildProcess.h"
+#include "TermctlRun.h"
+
+#include "support/TempDevice.h"
+
+#include "platform/Win32.h"
+#include "platform/picture/DecodedImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// One message a program of the terminal received, from its log.
+struct Received {
+    UINT msg { 0 };
+    DWORD wparam { 0 };
+    std::int32_t lparam { 0 };
+    bool sent { false };
+    DWORD copydata_kind { 0 };
+    std::string copydata_hex;
+};
+
+// The sample terminal with the launcher running on it, on the test
+// program's X server, driven and watched only from outside: termctl, the
+// files below the device root, the registry, the device trace, the logs of
+// the other programs and screenshots.
+class TerminalScenario : public ::testing::Test {
+protected:
+    // The device clock runs at a quarter of the host's: the launcher's own
+    // timers (the navigation program 3 s after start, the call program at
+    // 30 s) leave the home screen alone while a scenario looks at it.
+    static constexpr double kTimeScale = 0.25;
+
+    TerminalScenario();
+    ~TerminalScenario() override;
+
+    // Starts the launcher and waits for its main window.
+    void StartLauncher(double time_scale = kTimeScale);
+    // Ends it with the signal; its exit code, or -1 when it did not end.
+    int StopLauncher(int signal);
+    ChildProcess& launcher() { return *m_launcher; }
+
+    TermctlResult Termctl(const std::vector<std::string>& arguments) const;
+    // Starts a program of the terminal as the system would.
+    void RunProgram(const std::string& ce_path) const;
+    bool IsRunning(const std::string& exe_name) const;
+    void Tap(int x, int y) const;
+
+    // What a program received, and the command lines it was started with.
+    std::vector<Received> ReceivedBy(const std::string& exe_name) const;
+    std::vector<std::string> CommandLinesOf(const std::string& exe_name) const;
+
+    // The screen as termctl sees it.
+    ce::DecodedImage Screen() const;
+    // The home screen as the sample's pictures compose it at this antenna
+    // level, with every item at rest, and further pictures of the sample
+    // (by file name) drawn over it.
+    struct Layer {
+        std::u16string picture;
+        RECT rect;
+    };
+    ce::DecodedImage HomeScreen(int antenna_level, bool muted, const std::vector<Layer>& over = {}) const;
+
+    // Polls until the condition holds or the time is up.
+    static bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000);
+
+    TempDevice m_device;
+
+private:
+    std::unique_ptr<ChildProcess> m_launcher;
+};
+
+// The rectangle of `actual` equals that of `expected`; reports the first
+// pixel that differs.
+::testing::AssertionResult SameRegion(const ce::DecodedImage& actual, const ce::DecodedImage& expected, const RECT& rect);
+
+}
