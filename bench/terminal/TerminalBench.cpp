@@ -1,0 +1,229 @@
+// What a user of the sample terminal feels, measured from outside the
+// launcher on a private Xvfb, each figure beside a reference taken in the
+// same run:
+//   - start to the first paint of the home screen, against a bare X client
+//     that maps one window (the navigation data copy is timed apart, from
+//     the launcher's own log);
+//   - a volume key (termctl key) to the volume bar on the screen, against
+//     starting termctl for nothing;
+//   - a tap on an item to its program's window in front, when the tap
+//     starts the program and when it brings it forward, against starting a
+//     program with termctl run;
+//   - the launcher's peak resident memory.
+// Every run starts a fresh launcher on a fresh copy of the sample terminal.
+// Usage: terminal_bench [runs]
+
+#include "ChildProcess.h"
+#include "ScreenProbe.h"
+#include "XvfbServer.h"
+
+#include "platform/picture/Image.h"
+#include "support/TempDevice.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = ScreenProbe::Clock;
+using std::chrono::milliseconds;
+using testing_support::ChildProcess;
+
+constexpr std::uint32_t kBareColour = 0x3C5A78;
+// The other programs of the sample paint their windows this colour.
+constexpr std::uint32_t kProgramWindow = 0x2A3340;
+// Where the figures are read: a corner of the background that nothing
+// covers, the first segment of the volume bar, a corner of the screen that
+// a full-screen program covers, and the text-message item.
+constexpr int kBackgroundX = 790, kBackgroundY = 470;
+constexpr int kSegmentX = 234 + 10 + 11, kSegmentY = 420 + 25;
+constexpr int kCornerX = 5, kCornerY = 5;
+constexpr int kMessagesX = 125, kMessagesY = 332;
+constexpr milliseconds kPatience { 10000 };
+
+double Millis(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Runs a program to its end; false when it failed.
+bool Run(const std::vector<std::string>& words)
+{
+    ChildProcess child(words, "/dev/null");
+    return child.Wait(15000) == 0;
+}
+
+std::vector<std::string> Termctl(const std::string& root, std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), { TERMCTL_PATH, "--root", root });
+    return arguments;
+}
+
+std::string Slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::uint32_t PictureColour(const char16_t* path, int x, int y)
+{
+    ce::Image image;
+    if (!image.Load(path, ce::Image::FormatBmp))
+        return 0;
+    return image.pixels().pixels[static_cast<std::size_t>(y) * image.width() + x] & 0x00FFFFFF;
+}
+
+// Peak resident memory of a process in kilobytes (VmHWM), or 0.
+long PeakResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+class Figures {
+public:
+    void Add(const std::string& name, double value) { m_samples[name].push_back(value); }
+    void Print(const std::string& name, const char* unit, const std::string& goal = {}) const
+    {
+        auto found = m_samples.find(name);
+        if (found == m_samples.end() || found->second.empty()) {
+            std::printf("  %-44s no sample\n", name.c_str());
+            return;
+        }
+        std::vector<double> values = found->second;
+        std::sort(values.begin(), values.end());
+        std::printf("  %-44s median %8.1f %s   min %8.1f   max %8.1f   (%zu runs)%s%s\n", name.c_str(),
+            values[values.size() / 2], unit, values.front(), values.back(), values.size(), goal.empty() ? "" : "   goal ",
+            goal.c_str());
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_samples;
+};
+
+// One run: a fresh terminal, the launcher on it, the figures taken in the
+// order a user meets them, then everything ended again.
+void MeasureOnce(const ScreenProbe& probe, const std::string& self, Figures& figures)
+{
+    // The reference for the start: a bare X client mapping one window.
+    {
+        Clock::time_point start = Clock::now(), seen;
+        ChildProcess bare({ self, "--bare-client" }, "/dev/null");
+        if (probe.WaitForPixel(kBackgroundX, kBackgroundY, kBareColour, kPatience, seen))
+            figures.Add("bare X client: start to window", Millis(seen - start));
+    }
+
+    testing_support::TempDevice device;
+    std::filesystem::copy(SAMPLE_DEVICE_DIR, device.root(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const std::string root = device.root().string();
+    const std::u16string images = u"\\ResidentFlash\\Quilmet\\Launcher\\res\\Img\\";
+    const std::uint32_t background = PictureColour((images + u"launcher_bg.bmp").c_str(), kBackgroundX, kBackgroundY);
+    const std::uint32_t corner = PictureColour((images + u"launcher_bg.bmp").c_str(), kCornerX, kCornerY);
+    const std::uint32_t segment = PictureColour((images + u"vol_gage_11.bmp").c_str(), 11, 21);
+
+    Clock::time_point start = Clock::now(), seen;
+    ChildProcess launcher({ LAUNCHER_PATH, "--root", root }, "/dev/null");
+    if (probe.WaitForPixel(kBackgroundX, kBackgroundY, background, kPatience, seen))
+        figures.Add("launcher: start to first paint", Millis(seen - start));
+    std::string log = Slurp(device.root() / ".device/debug.log");
+    if (std::size_t at = log.find("XCopy Time["); at != std::string::npos)
+        figures.Add("launcher: navigation data copy (its log)", std::atof(log.c_str() + at + 11));
+
+    // The volume bar is top-most: whatever is in front, it shows.
+    start = Clock::now();
+    Run(Termctl(root, { "backlight", "get" }));
+    figures.Add("termctl started for nothing", Millis(Clock::now() - start));
+    start = Clock::now();
+    Run(Termctl(root, { "key", "volup" }));
+    if (probe.WaitForPixel(kSegmentX, kSegmentY, segment, kPatience, seen))
+        figures.Add("volume key (termctl key) to the volume bar", Millis(seen - start));
+
+    start = Clock::now();
+    Run(Termctl(root, { "tap", std::to_string(kMessagesX), std::to_string(kMessagesY) }));
+    if (probe.WaitForPixel(kCornerX, kCornerY, kProgramWindow, kPatience, seen))
+        figures.Add("tap to the program's window: started", Millis(seen - start));
+    Run(Termctl(root, { "key", "launcher" }));
+    if (probe.WaitForPixel(kCornerX, kCornerY, corner, kPatience, seen)) {
+        start = Clock::now();
+        Run(Termctl(root, { "tap", std::to_string(kMessagesX), std::to_string(kMessagesY) }));
+        if (probe.WaitForPixel(kCornerX, kCornerY, kProgramWindow, kPatience, seen))
+            figures.Add("tap to the program's window: brought forward", Millis(seen - start));
+    }
+    Run(Termctl(root, { "key", "launcher" }));
+    if (probe.WaitForPixel(kCornerX, kCornerY, corner, kPatience, seen)) {
+        start = Clock::now();
+        Run(Termctl(root, { "run", "\\ResidentFlash\\programs\\Setup.exe" }));
+        if (probe.WaitForPixel(kCornerX, kCornerY, kProgramWindow, kPatience, seen))
+            figures.Add("termctl run: start to the program's window", Millis(seen - start));
+    }
+
+    figures.Add("launcher: peak resident memory", PeakResidentKb(launcher.pid()) / 1024.0);
+    kill(launcher.pid(), SIGTERM);
+    launcher.Wait(10000);
+    // Every program of the terminal still running, by its id.
+    ChildProcess ps(Termctl(root, { "ps" }), (device.root() / ".device/ps.txt").string());
+    ps.Wait(10000);
+    std::istringstream listed(Slurp(device.root() / ".device/ps.txt"));
+    for (std::string line; std::getline(listed, line);) {
+        long id = std::strtol(line.c_str(), nullptr, 10);
+        if (id > 0)
+            kill(static_cast<pid_t>(id), SIGTERM);
+    }
+    // Let the windows go before the next run looks at the screen.
+    std::this_thread::sleep_for(milliseconds(300));
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--bare-client")
+        return ScreenProbe::RunBareClient(kBareColour);
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    std::string self = std::filesystem::canonical("/proc/self/exe").string();
+
+    testing_support::XvfbServer server;
+    // The terminal's programs are scripts that find termctl on the search
+    // path.
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (std::string(TERMCTL_DIR) + ":" + path).c_str(), 1);
+    ScreenProbe probe;
+
+    Figures figures;
+    for (int run = 0; run < runs; ++run) {
+        std::fprintf(stderr, "\rrun %d of %d", run + 1, runs);
+        MeasureOnce(probe, self, figures);
+    }
+    std::fprintf(stderr, "\n");
+
+    std::printf("The sample terminal on a private Xvfb, %d runs:\n", runs);
+    figures.Print("bare X client: start to window", "ms");
+    figures.Print("launcher: start to first paint", "ms", "at most 100 ms");
+    figures.Print("launcher: navigation data copy (its log)", "ms");
+    figures.Print("termctl started for nothing", "ms");
+    figures.Print("volume key (termctl key) to the volume bar", "ms", "at most 30 ms");
+    figures.Print("termctl run: start to the program's window", "ms");
+    figures.Print("tap to the program's window: started", "ms");
+    figures.Print("tap to the program's window: brought forward", "ms");
+    figures.Print("launcher: peak resident memory", "MB", "at most 16 MB");
+    return 0;
+}
