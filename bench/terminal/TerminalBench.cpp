@@ -42,14 +42,13 @@ using std::chrono::milliseconds;
 using testing_support::ChildProcess;
 
 constexpr std::uint32_t kBareColour = 0x3C5A78;
-// The other programs of the sample paint their windows this colour.
-constexpr std::uint32_t kProgramWindow = 0x2A3340;
 // Where the figures are read: a corner of the background that nothing
-// covers, the first segment of the volume bar, a corner of the screen that
-// a full-screen program covers, and the text-message item.
+// covers, the first segment of the volume bar, the badge in the bar of a
+// full-screen program (the top bar of the home screen there), and the
+// text-message item.
 constexpr int kBackgroundX = 790, kBackgroundY = 470;
 constexpr int kSegmentX = 234 + 10 + 11, kSegmentY = 420 + 25;
-constexpr int kCornerX = 5, kCornerY = 5;
+constexpr int kBadgeX = 46, kBadgeY = 50;
 constexpr int kMessagesX = 125, kMessagesY = 332;
 constexpr milliseconds kPatience { 10000 };
 
@@ -137,7 +136,9 @@ void MeasureOnce(const ScreenProbe& probe, const std::string& self, Figures& fig
     const std::string root = device.root().string();
     const std::u16string images = u"\\ResidentFlash\\Quilmet\\Launcher\\res\\Img\\";
     const std::uint32_t background = PictureColour((images + u"launcher_bg.bmp").c_str(), kBackgroundX, kBackgroundY);
-    const std::uint32_t corner = PictureColour((images + u"launcher_bg.bmp").c_str(), kCornerX, kCornerY);
+    const std::uint32_t home_bar = PictureColour((images + u"launcher_bg.bmp").c_str(), kBadgeX, kBadgeY);
+    const std::uint32_t messages = PictureColour(u"\\ResidentFlash\\programs\\res\\TextInbox.bmp", kBadgeX, kBadgeY);
+    const std::uint32_t settings = PictureColour(u"\\ResidentFlash\\programs\\res\\Setup.bmp", kBadgeX, kBadgeY);
     const std::uint32_t segment = PictureColour((images + u"vol_gage_11.bmp").c_str(), 11, 21);
 
     Clock::time_point start = Clock::now(), seen;
@@ -159,20 +160,20 @@ void MeasureOnce(const ScreenProbe& probe, const std::string& self, Figures& fig
 
     start = Clock::now();
     Run(Termctl(root, { "tap", std::to_string(kMessagesX), std::to_string(kMessagesY) }));
-    if (probe.WaitForPixel(kCornerX, kCornerY, kProgramWindow, kPatience, seen))
+    if (probe.WaitForPixel(kBadgeX, kBadgeY, messages, kPatience, seen))
         figures.Add("tap to the program's window: started", Millis(seen - start));
     Run(Termctl(root, { "key", "launcher" }));
-    if (probe.WaitForPixel(kCornerX, kCornerY, corner, kPatience, seen)) {
+    if (probe.WaitForPixel(kBadgeX, kBadgeY, home_bar, kPatience, seen)) {
         start = Clock::now();
         Run(Termctl(root, { "tap", std::to_string(kMessagesX), std::to_string(kMessagesY) }));
-        if (probe.WaitForPixel(kCornerX, kCornerY, kProgramWindow, kPatience, seen))
+        if (probe.WaitForPixel(kBadgeX, kBadgeY, messages, kPatience, seen))
             figures.Add("tap to the program's window: brought forward", Millis(seen - start));
     }
     Run(Termctl(root, { "key", "launcher" }));
-    if (probe.WaitForPixel(kCornerX, kCornerY, corner, kPatience, seen)) {
+    if (probe.WaitForPixel(kBadgeX, kBadgeY, home_bar, kPatience, seen)) {
         start = Clock::now();
         Run(Termctl(root, { "run", "\\ResidentFlash\\programs\\Setup.exe" }));
-        if (probe.WaitForPixel(kCornerX, kCornerY, kProgramWindow, kPatience, seen))
+        if (probe.WaitForPixel(kBadgeX, kBadgeY, settings, kPatience, seen))
             figures.Add("termctl run: start to the program's window", Millis(seen - start));
     }
 

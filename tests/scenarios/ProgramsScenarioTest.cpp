@@ -17,15 +17,14 @@ constexpr POINT kNavigation { 125, 176 };
 constexpr POINT kCallCenter { 491, 176 };
 constexpr POINT kSelfCheck { 674, 332 };
 constexpr POINT kPopupOk { 400, 342 };
-// The background of the other programs' windows.
-constexpr std::uint32_t kProgramWindow = 0x2A3340;
+constexpr RECT kWholeScreen { 0, 0, 800, 480 };
 
 class Programs : public testing_support::TerminalScenario {
 protected:
-    std::uint32_t ScreenPixel(int x, int y) const
+    // The navigation program's window fills the screen.
+    bool NavigationInFront() const
     {
-        ce::DecodedImage screen = Screen();
-        return screen.pixels[static_cast<std::size_t>(y) * screen.width + x] & 0x00FFFFFF;
+        return SameRegion(Screen(), FullScreen(u"\\ResidentFlash\\programs\\res\\VXRoad.bmp"), kWholeScreen);
     }
     int CountRunning(const std::string& exe_name) const
     {
@@ -51,7 +50,7 @@ TEST_F(Programs, ATapStartsTheItemsProgramAndTheNextBringsItForward)
     Tap(kNavigation.x, kNavigation.y);
     ASSERT_TRUE(WaitFor([&] { return Termctl({ "find", "--title", "VXRoad" }).exit_code == 0; }));
     EXPECT_EQ(CommandLinesOf("VXRoad.exe"), std::vector<std::string> { "[]" });
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(5, 5) == kProgramWindow; }));
+    EXPECT_TRUE(WaitFor([&] { return NavigationInFront(); }));
 
     // The launcher key brings the home screen back and tells the
     // navigation program so.
@@ -61,7 +60,7 @@ TEST_F(Programs, ATapStartsTheItemsProgramAndTheNextBringsItForward)
 
     Tap(kNavigation.x, kNavigation.y);
     EXPECT_TRUE(WaitFor([&] { return Has(ReceivedBy("VXRoad.exe"), 1124, 1, 0); }));
-    EXPECT_TRUE(WaitFor([&] { return ScreenPixel(5, 5) == kProgramWindow; }));
+    EXPECT_TRUE(WaitFor([&] { return NavigationInFront(); }));
     EXPECT_EQ(CountRunning("VXRoad.exe"), 1);
     EXPECT_EQ(CommandLinesOf("VXRoad.exe").size(), 1u);
 }

@@ -237,6 +237,13 @@ ce::DecodedImage TerminalScenario::HomeScreen(int antenna_level, bool muted, con
     return home.Picture();
 }
 
+ce::DecodedImage TerminalScenario::FullScreen(const std::u16string& ce_path) const
+{
+    Composer screen;
+    screen.Draw(ce_path, { 0, 0, 800, 480 });
+    return screen.Picture();
+}
+
 bool TerminalScenario::WaitFor(const std::function<bool()>& condition, int timeout_ms)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -69,6 +69,9 @@ protected:
     };
     ce::DecodedImage HomeScreen(int antenna_level, bool muted, const std::vector<Layer>& over = {}) const;
 
+    // A full-screen picture of the device, as a program shows it.
+    ce::DecodedImage FullScreen(const std::u16string& ce_path) const;
+
     // Polls until the condition holds or the time is up.
     static bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000);
 
