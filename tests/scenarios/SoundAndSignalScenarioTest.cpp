@@ -42,6 +42,16 @@ protected:
         DeleteDC(dc);
         return picture;
     }
+    // The volumes a program was told, in order.
+    std::vector<std::int32_t> VolumeNotices(const std::string& program) const
+    {
+        std::vector<std::int32_t> volumes;
+        for (const Received& message : ReceivedBy(program)) {
+            if (message.msg == 1325 && message.wparam == 803)
+                volumes.push_back(message.lparam);
+        }
+        return volumes;
+    }
     static int Count(const std::vector<Received>& received, UINT msg, DWORD wparam, std::int32_t lparam)
     {
         return static_cast<int>(std::count_if(received.begin(), received.end(),
@@ -49,23 +59,31 @@ protected:
     }
 };
 
-// A volume key steps the volume from the sample's 8 to 9, shows the bar
-// above every window for two seconds, and tells the navigation program, the
-// DMB player and the settings program the new volume when it steps, when the
-// bar shows and when it hides.
+// A volume key shows the bar above every window for two seconds and steps
+// the volume from the sample's 8 to 9. The navigation program, the DMB
+// player and the settings program are told the volume when the bar shows
+// (before the step), when it steps and when the bar hides.
 TEST_F(SoundAndSignal, AVolumeKeyShowsTheBarOverEveryWindowAndTellsTheThreePrograms)
 {
     StartLauncher(1.0);
-    for (const char* program : { "VXRoad.exe", "DMBPlayer.exe", "Setup.exe" })
-        RunProgram(std::string("\\ResidentFlash\\programs\\") + program);
+    const std::vector<std::string> programs { "VXRoad.exe", "DMBPlayer.exe", "Setup.exe" };
+    for (const std::string& program : programs)
+        RunProgram("\\ResidentFlash\\programs\\" + program);
     ASSERT_TRUE(WaitFor([&] { return Termctl({ "find", "--title", "SETUP" }).exit_code == 0; }));
+    std::vector<std::size_t> before;
+    for (const std::string& program : programs)
+        before.push_back(VolumeNotices(program).size());
 
     ASSERT_EQ(Termctl({ "key", "volup" }).exit_code, 0);
     EXPECT_TRUE(WaitFor([&] { return SameRegion(Screen(), VolumeBar(9), kVolumeBar); }, 1500));
     EXPECT_TRUE(WaitFor([&] { return !SameRegion(Screen(), VolumeBar(9), kVolumeBar); }, 5000));
-    for (const char* program : { "VXRoad.exe", "DMBPlayer.exe", "Setup.exe" }) {
-        EXPECT_TRUE(WaitFor([&] { return Count(ReceivedBy(program), 1325, 803, 9) == 3; })) << program;
-        EXPECT_EQ(Count(ReceivedBy(program), 1325, 803, 8), 0) << program;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        auto since_key = [&] {
+            std::vector<std::int32_t> notices = VolumeNotices(programs[i]);
+            return std::vector<std::int32_t>(notices.begin() + static_cast<std::ptrdiff_t>(before[i]), notices.end());
+        };
+        EXPECT_TRUE(WaitFor([&] { return since_key().size() >= 3; })) << programs[i];
+        EXPECT_EQ(since_key(), (std::vector<std::int32_t> { 8, 9, 9 })) << programs[i];
     }
     TermctlResult saved = Termctl({ "reg", "get", "HKCU", "ControlPanel\\Volume", "BakVol" });
     EXPECT_EQ(saved.exit_code, 0) << saved.err;

@@ -63,7 +63,9 @@ TEST_F(StartAndEnd, SigtermSavesTheStateAndEndsWithZero)
     ASSERT_EQ(Termctl({ "key", "volup" }).exit_code, 0);
     const std::string state = "ResidentFlash/Quilmet/Launcher/state.dat";
     ASSERT_TRUE(WaitFor([&] { return m_device.ReadFile(state).substr(0, 5) == std::string("\0\x09\0\0\0", 5); }));
-    std::filesystem::remove(m_device.Host(state));
+    // Spoilt behind the launcher's back: only the save at the end puts the
+    // state back.
+    m_device.WriteFile(state, std::string(9, '\0'));
 
     EXPECT_EQ(StopLauncher(SIGTERM), 0);
     std::string saved = m_device.ReadFile(state);

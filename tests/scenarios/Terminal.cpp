@@ -128,6 +128,10 @@ void TerminalScenario::StartLauncher(double time_scale)
         m_device.Host(".device/launcher.out").string());
     ASSERT_TRUE(WaitFor([&] { return Termctl({ "find", "--class", "LAUNCHER" }).exit_code == 0; }))
         << Slurp(m_device.Host(".device/launcher.out"));
+    // The window shows while it is being made; a send is answered once the
+    // launcher is done with it and waits for messages.
+    TermctlResult ready = Termctl({ "send", "--class", "LAUNCHER", "0", "0", "0", "--timeout", "10000" });
+    ASSERT_EQ(ready.exit_code, 0) << ready.err;
 }
 
 int TerminalScenario::StopLauncher(int signal)
