@@ -44,6 +44,8 @@ void WinExtent(FT_Face face, long& ascent, long& descent)
     }
 }
 
+// units * ppem / units_per_em, rounded to the nearest pixel as Win32's
+// MulDiv rounds.
 int ScaleUnits(long units, int ppem, int units_per_em)
 {
     return static_cast<int>(std::lround(static_cast<double>(units) * ppem / units_per_em));
@@ -86,12 +88,19 @@ FontInstance::FontInstance(const FaceFile& primary, const FaceFile& fallback, LO
     // default is the size of the device's system font.
     LONG wanted = height == 0 ? 16 : height;
     if (wanted > 0)
-        m_ppem = static_cast<int>(static_cast<long long>(units_per_em) * wanted / (win_ascent + win_descent));
+        m_ppem = ScaleUnits(units_per_em, static_cast<int>(wanted), static_cast<int>(win_ascent + win_descent));
     else
         m_ppem = static_cast<int>(-wanted);
     m_ppem = std::max(m_ppem, 1);
     m_ascent = ScaleUnits(win_ascent, m_ppem, units_per_em);
     m_descent = ScaleUnits(win_descent, m_ppem, units_per_em);
+    if (wanted > 0) {
+        // The em square is a whole number of pixels, so the cell it scales
+        // to can miss the height asked for by one; the cell is what the
+        // caller asked for, as on the device, and the descent takes up the
+        // difference so that the baseline stays where the glyphs put it.
+        m_descent = std::max(0, static_cast<int>(wanted) - m_ascent);
+    }
     m_internal_leading = std::max(0, m_ascent + m_descent - m_ppem);
     m_max_width = ScaleUnits(face->max_advance_width, m_ppem, units_per_em);
     FT_Set_Pixel_Sizes(face, 0, m_ppem);

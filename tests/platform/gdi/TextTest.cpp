@@ -94,25 +94,54 @@ TEST(Fonts, AMissingFaceFallsBackToAKoreanFaceInTheAskedWeight)
     }
 }
 
-TEST(Fonts, PositiveHeightIsTheCellAndNegativeTheCharacter)
+// Heights the launcher and its peers ask for, and sizes around them whose
+// em square falls between two whole pixels.
+struct HeightCase {
+    LONG height;
+    LONG weight;
+};
+
+class FontHeight : public ::testing::TestWithParam<HeightCase> { };
+
+TEST_P(FontHeight, APositiveHeightIsTheWholeCell)
 {
     Canvas canvas(10, 10, RGB(0, 0, 0));
-    {
-        SelectedFont font(canvas.dc(), LauncherFont(30, FW_BOLD));
-        TEXTMETRICW metrics {};
-        ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
-        EXPECT_NEAR(metrics.tmHeight, 30, 1);
-        EXPECT_EQ(metrics.tmWeight, FW_BOLD);
-    }
-    {
-        SelectedFont font(canvas.dc(), LauncherFont(-30, FW_NORMAL));
-        auto instance = font.instance();
-        EXPECT_EQ(instance->ppem(), 30);
-        TEXTMETRICW metrics {};
-        GetTextMetricsW(canvas.dc(), &metrics);
-        EXPECT_EQ(metrics.tmHeight, 30 + metrics.tmInternalLeading);
-    }
+    SelectedFont font(canvas.dc(), LauncherFont(GetParam().height, GetParam().weight));
+    TEXTMETRICW metrics {};
+    ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
+    EXPECT_EQ(metrics.tmHeight, GetParam().height);
+    EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, metrics.tmHeight);
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, font.instance()->ppem()) << "the leading is what the em square leaves";
+    EXPECT_EQ(metrics.tmWeight, GetParam().weight);
 }
+
+TEST_P(FontHeight, ANegativeHeightIsTheCharacterWithTheLeadingOnTop)
+{
+    Canvas canvas(10, 10, RGB(0, 0, 0));
+    SelectedFont font(canvas.dc(), LauncherFont(-GetParam().height, GetParam().weight));
+    TEXTMETRICW metrics {};
+    ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
+    EXPECT_EQ(font.instance()->ppem(), GetParam().height);
+    EXPECT_EQ(metrics.tmHeight, GetParam().height + metrics.tmInternalLeading);
+    EXPECT_GT(metrics.tmInternalLeading, 0);
+}
+
+const HeightCase kHeightCases[] = {
+    { 8, FW_NORMAL },
+    { 12, FW_NORMAL },
+    { 16, FW_NORMAL },
+    { 18, FW_NORMAL },
+    { 20, FW_NORMAL },
+    { 22, FW_BOLD },
+    { 24, FW_NORMAL },
+    { 30, FW_BOLD },
+    { 33, FW_NORMAL },
+    { 40, FW_BOLD },
+    { 48, FW_NORMAL },
+};
+
+INSTANTIATE_TEST_SUITE_P(Heights, FontHeight, ::testing::ValuesIn(kHeightCases),
+    [](const auto& info) { return "Height" + std::to_string(info.param.height) + (info.param.weight == FW_BOLD ? "Bold" : ""); });
 
 TEST(Fonts, AnInstalledLatinFaceStillShowsHangulThroughTheKoreanFace)
 {

@@ -162,8 +162,9 @@ TEST_F(Screen, ATopMostWindowStaysAboveWindowsThatOtherProgramsShowLater)
 
     testing_support::PeerProcess peer("Quilmet", "Quilmet");
     ASSERT_TRUE(peer.hwnd());
-    // The program paints its dark background over the whole screen.
-    ASSERT_TRUE(PumpUntil([] { return ScreenPixel(400, 240) == 0x2A3340u; }));
+    // The program paints its dark background over the whole screen (its
+    // title sits in the middle).
+    ASSERT_TRUE(PumpUntil([] { return ScreenPixel(400, 120) == 0x2A3340u; }));
     testing_support::PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(ScreenPixel(20, 20), kGreen);
 }
