@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiAccess.h"
 
 #include <cstring>
+#include <optional>
 
 using ce::DcFromHandle;
 using ce::GdiObjectTable;
@@ -26,22 +27,39 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     source_area = { source_area.left - sourceX + x, source_area.top - sourceY + y, source_area.right - sourceX + x,
         source_area.bottom - sourceY + y };
     wanted = ce::IntersectRects(wanted, source_area);
-    bool same = target == origin;
     ce::Region clip = to->EffectiveClip();
-    for (const RECT& piece : clip.rects()) {
-        RECT area = ce::IntersectRects(piece, wanted);
-        if (ce::IsRectEmpty(area))
-            continue;
-        int columns = area.right - area.left;
-        int dx = sourceX - x;
-        int dy = sourceY - y;
+    clip.Intersect(wanted);
+    if (clip.Empty())
+        return TRUE;
+    int dx = sourceX - x;
+    int dy = sourceY - y;
+    // Within one surface, a clip of several pieces would have later pieces
+    // read what earlier ones wrote, in whatever order they come: they read
+    // a copy of the source as it was instead. One piece copies in place,
+    // rows in the order that never reads a row already overwritten.
+    bool same = target == origin;
+    std::optional<ce::Surface> before;
+    RECT before_area {};
+    if (same && clip.rects().size() > 1) {
+        RECT bounds = clip.Bounds();
+        before_area = { bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy };
+        before.emplace(before_area.right - before_area.left, before_area.bottom - before_area.top);
+        for (LONG row = before_area.top; row < before_area.bottom; ++row) {
+            std::memcpy(before->Row(row - before_area.top), origin->Row(row) + before_area.left,
+                static_cast<std::size_t>(before->width()) * sizeof(std::uint32_t));
+        }
+    }
+    auto source_at = [&](LONG column, LONG row) -> const std::uint32_t* {
+        if (before)
+            return before->Row(row - before_area.top) + (column - before_area.left);
+        return origin->Row(row) + column;
+    };
+    for (const RECT& area : clip.rects()) {
         auto copy_row = [&](LONG row) {
-            std::memmove(target->Row(row) + area.left, origin->Row(row + dy) + area.left + dx,
-                static_cast<std::size_t>(columns) * sizeof(std::uint32_t));
+            std::memmove(target->Row(row) + area.left, source_at(area.left + dx, row + dy),
+                static_cast<std::size_t>(area.right - area.left) * sizeof(std::uint32_t));
         };
-        // Within one surface, copy rows in the order that never reads a
-        // row already overwritten.
-        if (same && dy < 0) {
+        if (same && !before && dy < 0) {
             for (LONG row = area.bottom - 1; row >= area.top; --row)
                 copy_row(row);
         } else {

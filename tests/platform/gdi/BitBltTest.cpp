@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using testing_support::Canvas;
@@ -29,6 +32,76 @@ TEST(BitBlt, OverlappingCopyWithinOneBitmapKeepsThePicture)
     for (int y = 1; y < 6; ++y)
         EXPECT_EQ(GetPixel(canvas.dc(), 0, y), RGB((y - 1) * 40, 0, 0)) << "row " << y;
 }
+
+// A move of a picture within its own bitmap through a clip of several
+// pieces: a 3x3 grid over a 9x9 picture, its middle piece left out.
+struct MoveCase {
+    const char* name;
+    int dx;
+    int dy;
+};
+
+class MoveWithinOneBitmap : public ::testing::TestWithParam<MoveCase> { };
+
+std::uint32_t Original(int x, int y)
+{
+    return static_cast<std::uint32_t>(0x010000 * (x + 1) + 0x000100 * (y + 1));
+}
+
+TEST_P(MoveWithinOneBitmap, ReadsThePictureAsItWasWhateverTheOrderOfTheClipPieces)
+{
+    constexpr int kSize = 9;
+    std::vector<RECT> pieces;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row != 1 || column != 1)
+                pieces.push_back({ column * 3, row * 3, column * 3 + 3, row * 3 + 3 });
+        }
+    }
+    for (bool reversed : { false, true }) {
+        SCOPED_TRACE(reversed ? "last piece first" : "first piece first");
+        Canvas canvas(kSize, kSize, RGB(0, 0, 0));
+        ce::Surface& pixels = *ce::SurfaceOfBitmap(canvas.bitmap());
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x)
+                pixels.SetPixel(x, y, Original(x, y));
+        }
+        ce::Region clip;
+        if (reversed) {
+            for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece)
+                clip.Add(*piece);
+        } else {
+            for (const RECT& piece : pieces)
+                clip.Add(piece);
+        }
+        ASSERT_EQ(clip.rects().size(), pieces.size());
+        ce::DcFromHandle(canvas.dc())->SetClip(clip);
+
+        const MoveCase& move = GetParam();
+        ASSERT_TRUE(BitBlt(canvas.dc(), move.dx, move.dy, kSize, kSize, canvas.dc(), 0, 0, SRCCOPY));
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                int from_x = x - move.dx;
+                int from_y = y - move.dy;
+                bool copied = clip.Contains(x, y) && from_x >= 0 && from_x < kSize && from_y >= 0 && from_y < kSize;
+                std::uint32_t expected = copied ? Original(from_x, from_y) : Original(x, y);
+                EXPECT_EQ(pixels.Pixel(x, y), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+const MoveCase kMoveCases[] = {
+    { "Down", 0, 2 },
+    { "Up", 0, -2 },
+    { "Right", 2, 0 },
+    { "Left", -2, 0 },
+    { "DownAndRight", 2, 2 },
+    { "UpAndLeft", -2, -2 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveWithinOneBitmap, ::testing::ValuesIn(kMoveCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitBlt, OnlyTheCopyOperationIsSupported)
 {
