@@ -18,7 +18,7 @@ HDC CreateWindowDC(std::shared_ptr<Surface> surface, const Region& clip, std::fu
 void ReleaseWindowDC(HDC hdc);
 
 // The pixels of a bitmap, or of what a DC draws into.
-std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap);
+std::shared_ptr<Surface> SurfaceOfBitmap(HGDIOBJ bitmap);
 std::shared_ptr<Surface> SurfaceOfDC(HDC hdc);
 
 }

@@ -31,7 +31,7 @@ void ReleaseWindowDC(HDC hdc)
         dc->on_release()(dc->drawn());
 }
 
-std::shared_ptr<Surface> SurfaceOfBitmap(HBITMAP bitmap)
+std::shared_ptr<Surface> SurfaceOfBitmap(HGDIOBJ bitmap)
 {
     auto object = GdiObjectTable::Instance().Get<BitmapObject>(bitmap);
     return object ? object->surface() : nullptr;
@@ -87,7 +87,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    return GdiObjectTable::Instance().Add(std::make_shared<ce::BitmapObject>(std::max(width, 1), std::max(height, 1)));
+    return static_cast<HBITMAP>(
+        GdiObjectTable::Instance().Add(std::make_shared<ce::BitmapObject>(std::max(width, 1), std::max(height, 1))));
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
@@ -170,7 +171,7 @@ DWORD GetObjectType(HGDIOBJ handle)
 {
     if (auto object = GdiObjectTable::Instance().Get(handle))
         return object->Type();
-    if (auto dc = DcFromHandle(reinterpret_cast<HDC>(handle)))
+    if (auto dc = DcFromHandle(static_cast<HDC>(handle)))
         return dc->kind() == ce::DeviceContext::Kind::Memory ? OBJ_MEMDC : OBJ_DC;
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;

@@ -21,6 +21,12 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 
 HBRUSH CreateSolidBrush(COLORREF color);
+// The colour of a display element (COLOR_WINDOW, ...); 0 for an index
+// that names none.
+DWORD GetSysColor(int index);
+// A stock brush of that colour, shared by every caller: DeleteObject
+// leaves it in place. Null for an index that names no colour.
+HBRUSH GetSysColorBrush(int index);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);

@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiApi.h"
 
 #include "platform/gdi/GdiAccess.h"
+#include "platform/gdi/SystemColors.h"
 
 #include <cstring>
 #include <optional>
@@ -73,7 +74,19 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 
 HBRUSH CreateSolidBrush(COLORREF color)
 {
-    return GdiObjectTable::Instance().Add(std::make_shared<ce::BrushObject>(color & 0xFFFFFF));
+    return static_cast<HBRUSH>(GdiObjectTable::Instance().Add(std::make_shared<ce::BrushObject>(color & 0xFFFFFF)));
+}
+
+DWORD GetSysColor(int index)
+{
+    std::optional<int> slot = ce::SystemColorSlot(index);
+    return slot ? ce::SystemColorOfSlot(*slot) : 0;
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    std::optional<int> slot = ce::SystemColorSlot(index);
+    return slot ? static_cast<HBRUSH>(GdiObjectTable::Instance().SystemColorBrush(*slot)) : nullptr;
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH handle)

@@ -36,6 +36,8 @@ GdiObjectTable::GdiObjectTable()
     stock(SYSTEM_FONT, std::make_shared<FontObject>(system_font));
     stock(DEFAULT_GUI_FONT, std::make_shared<FontObject>(system_font));
     m_default_bitmap = AddStock(std::make_shared<BitmapObject>(1, 1));
+    for (int slot = 0; slot < kSystemColorCount; ++slot)
+        m_system_brushes[slot] = AddStock(std::make_shared<BrushObject>(SystemColorOfSlot(slot)));
 }
 
 HGDIOBJ GdiObjectTable::Stock(int which)
@@ -48,6 +50,11 @@ HGDIOBJ GdiObjectTable::Stock(int which)
 HGDIOBJ GdiObjectTable::DefaultBitmap()
 {
     return m_default_bitmap;
+}
+
+HGDIOBJ GdiObjectTable::SystemColorBrush(int slot)
+{
+    return slot >= 0 && slot < kSystemColorCount ? m_system_brushes[slot] : nullptr;
 }
 
 }

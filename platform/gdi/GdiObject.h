@@ -3,6 +3,7 @@
 #include "platform/core/HandleMap.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemColors.h"
 
 #include <memory>
 #include <mutex>
@@ -82,12 +83,15 @@ public:
     HGDIOBJ Stock(int which);
     // The 1x1 bitmap every new memory DC starts with.
     HGDIOBJ DefaultBitmap();
+    // The stock brush of a system colour (SystemColorSlot).
+    HGDIOBJ SystemColorBrush(int slot);
 
 private:
     GdiObjectTable();
 
     HGDIOBJ m_stock[18] {};
     HGDIOBJ m_default_bitmap { nullptr };
+    HGDIOBJ m_system_brushes[kSystemColorCount] {};
 };
 
 }

@@ -32,7 +32,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* logfont)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return GdiObjectTable::Instance().Add(std::make_shared<ce::FontObject>(*logfont));
+    return static_cast<HFONT>(GdiObjectTable::Instance().Add(std::make_shared<ce::FontObject>(*logfont)));
 }
 
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics)

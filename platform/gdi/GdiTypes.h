@@ -35,11 +35,15 @@ constexpr BYTE GetBValue(COLORREF color) { return static_cast<BYTE>((color >> 16
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-using HGDIOBJ = struct HGDIOBJ__*;
+// As on Win32: each kind of GDI object has a handle type of its own, and
+// the calls that take any of them (SelectObject, DeleteObject,
+// GetObjectType) take an HGDIOBJ, which every one of them, and a DC, turns
+// into without a cast.
+using HGDIOBJ = void*;
 using HDC = struct HDC__*;
-using HBITMAP = HGDIOBJ;
-using HFONT = HGDIOBJ;
-using HBRUSH = HGDIOBJ;
+using HBITMAP = struct HBITMAP__*;
+using HFONT = struct HFONT__*;
+using HBRUSH = struct HBRUSH__*;
 
 constexpr int LF_FACESIZE = 32;
 
@@ -124,6 +128,45 @@ constexpr int NULL_BRUSH = 5;
 constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;
+
+// System colour indexes (GetSysColor). The device's indexes carry
+// SYS_COLOR_INDEX_FLAG, so their numbers differ from the desktop's.
+constexpr int SYS_COLOR_INDEX_FLAG = 0x40000000;
+constexpr int COLOR_SCROLLBAR = 0 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_BACKGROUND = 1 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
+constexpr int COLOR_ACTIVECAPTION = 2 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_INACTIVECAPTION = 3 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_MENU = 4 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_WINDOW = 5 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_WINDOWFRAME = 6 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_MENUTEXT = 7 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_WINDOWTEXT = 8 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_CAPTIONTEXT = 9 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_ACTIVEBORDER = 10 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_INACTIVEBORDER = 11 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_APPWORKSPACE = 12 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_HIGHLIGHT = 13 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_HIGHLIGHTTEXT = 14 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_BTNFACE = 15 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_BTNSHADOW = 16 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+constexpr int COLOR_GRAYTEXT = 17 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_BTNTEXT = 18 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_BTNHIGHLIGHT = 20 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DDKSHADOW = 21 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_3DLIGHT = 22 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_INFOTEXT = 23 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_INFOBK = 24 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_STATIC = 25 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_STATICTEXT = 26 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_GRADIENTACTIVECAPTION = 27 | SYS_COLOR_INDEX_FLAG;
+constexpr int COLOR_GRADIENTINACTIVECAPTION = 28 | SYS_COLOR_INDEX_FLAG;
 
 // GetObjectType results.
 constexpr DWORD OBJ_BRUSH = 2;

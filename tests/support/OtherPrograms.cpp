@@ -39,7 +39,7 @@ HWND OtherPrograms::Start(LPCWSTR class_name, LPCWSTR title, bool hidden)
     WNDCLASSW description {};
     description.lpfnWndProc = &OtherPrograms::Procedure;
     description.lpszClassName = class_name;
-    description.hbrBackground = GetStockObject(BLACK_BRUSH);
+    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     // One class a name for the whole test program; later tests find it.
     RegisterClassW(&description);
     bool main = ce::WStringView(class_name) == kMainClass;

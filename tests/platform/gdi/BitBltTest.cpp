@@ -119,7 +119,7 @@ TEST(GdiObjects, ABitmapSelectedIntoADcIsNotDeletedUntilPutBack)
     HGDIOBJ old = SelectObject(dc, bitmap);
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(GetObjectType(bitmap), OBJ_BITMAP);
-    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(dc)), OBJ_MEMDC);
+    EXPECT_EQ(GetObjectType(dc), OBJ_MEMDC);
     EXPECT_FALSE(DeleteObject(bitmap));
     HDC other = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SelectObject(other, bitmap), nullptr) << "a bitmap lives in one DC at a time";
@@ -130,6 +130,24 @@ TEST(GdiObjects, ABitmapSelectedIntoADcIsNotDeletedUntilPutBack)
     EXPECT_TRUE(DeleteDC(other));
     EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH))) << "stock objects stay";
     EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), OBJ_BRUSH);
+}
+
+TEST(GdiObjects, GetObjectTypeTakesADcOrAnyObjectAsItIs)
+{
+    Canvas canvas(2, 2, RGB(0, 0, 0));
+    HFONT font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    auto surface = ce::SurfaceOfBitmap(canvas.bitmap());
+    HDC window_dc = ce::CreateWindowDC(surface, ce::Region(surface->Bounds()), nullptr);
+    EXPECT_EQ(GetObjectType(canvas.dc()), OBJ_MEMDC);
+    EXPECT_EQ(GetObjectType(window_dc), OBJ_DC);
+    EXPECT_EQ(GetObjectType(canvas.bitmap()), OBJ_BITMAP);
+    EXPECT_EQ(GetObjectType(font), OBJ_FONT);
+    EXPECT_EQ(GetObjectType(brush), OBJ_BRUSH);
+    EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_BITMAP), canvas.bitmap());
+    EXPECT_TRUE(DeleteObject(brush));
+    ce::ReleaseWindowDC(window_dc);
+    EXPECT_EQ(GetObjectType(window_dc), 0u);
 }
 
 TEST(GdiObjects, BitmapsReportTheirSizeAndDepth)

@@ -122,7 +122,7 @@ TEST_F(DisplayBackend, HearsOfWindowsAndIsGivenWhatWasPainted)
             PAINTSTRUCT paint;
             HDC hdc = BeginPaint(hwnd, &paint);
             RECT spot { 10, 10, 30, 20 };
-            FillRect(hdc, &spot, GetStockObject(BLACK_BRUSH));
+            FillRect(hdc, &spot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             EndPaint(hwnd, &paint);
             return 0;
         });

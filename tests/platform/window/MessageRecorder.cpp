@@ -11,7 +11,7 @@ MessageRecorder::MessageRecorder()
     WNDCLASSW description {};
     description.lpfnWndProc = &MessageRecorder::Procedure;
     description.lpszClassName = kClass;
-    description.hbrBackground = GetStockObject(WHITE_BRUSH);
+    description.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     // Registered once per process; later registrations find it there.
     RegisterClassW(&description);
 }
