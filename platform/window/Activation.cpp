@@ -160,52 +160,6 @@ void FollowForeground()
 
 }
 
-BOOL ShowWindow(HWND hwnd, int command)
-{
-    WindowManager& manager = WindowManager::Instance();
-    auto window = LocalWindow(hwnd);
-    if (!window) {
-        // Another program's window, such as the task bar.
-        if (hwnd && ce::Display::Foreign().Contains(hwnd))
-            return ce::Display::Foreign().Show(hwnd, command) ? TRUE : FALSE;
-        return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
-    }
-    bool was_visible = false;
-    {
-        auto lock = manager.Lock();
-        was_visible = window->visible();
-    }
-    if (command == SW_HIDE) {
-        if (!was_visible)
-            return FALSE;
-        ce::SendInProcess(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        {
-            // A hidden window has nothing to paint until it shows again.
-            auto lock = manager.Lock();
-            window->style &= ~WS_VISIBLE;
-            window->update.Clear();
-            window->erase_pending = false;
-        }
-        ce::Display::Screen().WindowShown(hwnd, false);
-        ce::ActivateNextAfter(hwnd);
-        return TRUE;
-    }
-    if (!was_visible) {
-        ce::SendInProcess(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        {
-            auto lock = manager.Lock();
-            window->style |= WS_VISIBLE;
-        }
-        InvalidateRect(hwnd, nullptr, TRUE);
-        ce::Display::Screen().WindowShown(hwnd, true);
-    }
-    bool activates = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE
-        && command != SW_MINIMIZE && !(window->ex_style & WS_EX_NOACTIVATE);
-    if (activates && window->top_level())
-        ce::ActivateWindow(hwnd, ce::ActivationCause::Asked);
-    return was_visible ? TRUE : FALSE;
-}
-
 BOOL SetForegroundWindow(HWND hwnd)
 {
     auto window = LocalWindow(hwnd);

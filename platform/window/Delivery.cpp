@@ -46,6 +46,8 @@ bool CarriesPointer(UINT message)
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_COPYDATA:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
         return true;
     default:
         return false;

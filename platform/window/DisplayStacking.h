@@ -21,6 +21,12 @@ public:
     // the active window already, since another program's window may have
     // come above it meanwhile.
     virtual void WindowRaised(HWND hwnd) = 0;
+    // A window of this process moved in the stacking order without taking
+    // the input (SetWindowPos): into or out of the top-most band, and to the
+    // top of its band (HWND_TOP), the bottom (HWND_BOTTOM) or just below
+    // `insert_after`, a window of any program. A hidden window only changes
+    // band; it is shown on top.
+    virtual void WindowRestacked(HWND hwnd, bool topmost, HWND insert_after) = 0;
     // Input goes to `hwnd`, a window of this or another program, which
     // stays where it is in the stacking order: activation handed on.
     virtual void Focus(HWND hwnd) = 0;

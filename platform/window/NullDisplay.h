@@ -31,6 +31,7 @@ private:
 class NullStacking : public DisplayStacking {
 public:
     void WindowRaised(HWND) override { }
+    void WindowRestacked(HWND, bool, HWND) override { }
     void Focus(HWND) override { }
     std::vector<StackedWindow> StackingOrder() override { return {}; }
     std::optional<HWND> Foreground() override { return std::nullopt; }

@@ -133,6 +133,32 @@ void WindowManager::Raise(const Held& held, HWND hwnd)
     m_stack.insert(position, hwnd);
 }
 
+void WindowManager::Place(const Held& held, HWND hwnd, HWND insert_after)
+{
+    auto window = Get(held, hwnd);
+    if (!window || !window->top_level() || insert_after == hwnd)
+        return;
+    if (insert_after == HWND_TOPMOST) {
+        window->ex_style |= WS_EX_TOPMOST;
+    } else if (insert_after == HWND_NOTOPMOST || insert_after == HWND_BOTTOM) {
+        window->ex_style &= ~WS_EX_TOPMOST;
+    } else if (insert_after != HWND_TOP) {
+        auto above = Get(held, insert_after);
+        if (!above || !above->top_level())
+            return;
+        window->ex_style = (window->ex_style & ~WS_EX_TOPMOST) | (above->ex_style & WS_EX_TOPMOST);
+        std::erase(m_stack, hwnd);
+        m_stack.insert(std::find(m_stack.begin(), m_stack.end(), insert_after) + 1, hwnd);
+        return;
+    }
+    if (insert_after == HWND_BOTTOM) {
+        std::erase(m_stack, hwnd);
+        m_stack.push_back(hwnd);
+        return;
+    }
+    Raise(held, hwnd);
+}
+
 std::vector<std::shared_ptr<Window>> WindowManager::WindowsOfThread(const Held&, DWORD thread_id)
 {
     std::vector<std::shared_ptr<Window>> windows;

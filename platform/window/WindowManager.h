@@ -35,6 +35,12 @@ public:
     // Top-level windows, top of the stack first; topmost ones above.
     std::vector<std::shared_ptr<Window>> TopLevel(const Held&);
     void Raise(const Held&, HWND hwnd);
+    // Places a top-level window as SetWindowPos does: HWND_TOP at the top
+    // of its band, HWND_BOTTOM at the very bottom (out of the top-most
+    // band), HWND_TOPMOST and HWND_NOTOPMOST at the top of that band, or
+    // just below another window of this process, in that window's band.
+    // A window of another process leaves this process's order as it is.
+    void Place(const Held&, HWND hwnd, HWND insert_after);
     std::vector<std::shared_ptr<Window>> WindowsOfThread(const Held&, DWORD thread_id);
     std::vector<std::shared_ptr<Window>> Children(const Held&, HWND parent);
 

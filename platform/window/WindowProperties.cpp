@@ -49,31 +49,6 @@ HWND GetParent(HWND hwnd)
     return window ? window->parent : nullptr;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
-{
-    auto window = LocalWindow(hwnd);
-    if (!window)
-        return ce::FailWith(ERROR_INVALID_WINDOW_HANDLE);
-    width = std::clamp(width, 0, ce::Window::kMaxSide);
-    height = std::clamp(height, 0, ce::Window::kMaxSide);
-    {
-        auto lock = WindowManager::Instance().Lock();
-        bool resized = width != window->rect.right - window->rect.left || height != window->rect.bottom - window->rect.top;
-        window->rect = RECT { x, y, x + width, y + height };
-        if (resized) {
-            window->surface = std::make_shared<ce::Surface>(width, height);
-            window->update.Intersect(window->client());
-        }
-    }
-    if (window->top_level())
-        ce::Display::Screen().WindowMoved(hwnd, RECT { x, y, x + width, y + height });
-    ce::SendInProcess(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
-    ce::SendInProcess(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    if (repaint)
-        InvalidateRect(hwnd, nullptr, TRUE);
-    return TRUE;
-}
-
 BOOL GetClientRect(HWND hwnd, LPRECT rect)
 {
     auto window = LocalWindow(hwnd);

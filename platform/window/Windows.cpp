@@ -161,6 +161,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         auto window = LocalWindow(hwnd);
         HBRUSH brush = window && window->window_class ? window->window_class->background : nullptr;
+        // A class background of (HBRUSH)(COLOR_WINDOW + 1) is that system
+        // colour.
+        if (HBRUSH system = GetSysColorBrush(static_cast<int>(reinterpret_cast<std::intptr_t>(brush) - 1)))
+            brush = system;
         if (!brush || GetObjectType(brush) != OBJ_BRUSH)
             return 0;
         RECT client {};
@@ -172,6 +176,21 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         PAINTSTRUCT paint;
         if (BeginPaint(hwnd, &paint))
             EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+        const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!position)
+            return 0;
+        // The client area is the whole window.
+        if (!(position->flags & SWP_NOMOVE)) {
+            ce::SendInProcess(
+                hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(position->x), static_cast<WORD>(position->y)));
+        }
+        if (!(position->flags & SWP_NOSIZE)) {
+            ce::SendInProcess(
+                hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(position->cx), static_cast<WORD>(position->cy)));
+        }
         return 0;
     }
     case WM_ACTIVATE:

@@ -30,7 +30,7 @@ void X11Stacking::WindowRaised(HWND hwnd)
         if (!state || !state->visible() || m_connection.lost())
             return;
         ::Display* display = m_connection.display();
-        if (m_window_manager && !state->topmost()) {
+        if (m_window_manager && !state->unmanaged()) {
             // EWMH: the window manager raises and focuses; source 1, an
             // application.
             long values[5] = { 1, CurrentTime, 0, 0, 0 };
@@ -44,6 +44,37 @@ void X11Stacking::WindowRaised(HWND hwnd)
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             trap.Failed();
         }
+        m_boxes.KeepAboveOwners();
+    });
+}
+
+void X11Stacking::WindowRestacked(HWND hwnd, bool topmost, HWND insert_after)
+{
+    m_thread.Submit([this, window = XWindowOf(hwnd), topmost, insert_after] {
+        X11Window* state = m_windows.Find(window);
+        if (!state || m_connection.lost())
+            return;
+        state->SetTopMost(topmost);
+        if (!state->visible())
+            return;
+        ::Display* display = m_connection.display();
+        XErrorTrap trap(display);
+        if (insert_after == HWND_TOP) {
+            XRaiseWindow(display, window);
+        } else if (insert_after == HWND_BOTTOM) {
+            XLowerWindow(display, window);
+        } else {
+            // Only siblings stack against each other: below a window that
+            // a window manager framed this is refused, and the window
+            // stays where it is.
+            XWindowChanges changes {};
+            changes.sibling = XWindowOf(insert_after);
+            changes.stack_mode = Below;
+            XConfigureWindow(display, window, CWSibling | CWStackMode, &changes);
+        }
+        trap.Failed();
+        // This process's top-most windows stay above whatever moved.
+        m_windows.RaiseTopMost();
         m_boxes.KeepAboveOwners();
     });
 }

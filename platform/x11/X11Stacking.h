@@ -24,6 +24,7 @@ public:
         X11MessageBoxes& boxes);
 
     void WindowRaised(HWND hwnd) override;
+    void WindowRestacked(HWND hwnd, bool topmost, HWND insert_after) override;
     void Focus(HWND hwnd) override;
     std::vector<StackedWindow> StackingOrder() override;
     std::optional<HWND> Foreground() override;

@@ -88,11 +88,7 @@ void X11Window::Describe(const WString& class_name, const WString& title, DWORD 
     ::Display* display = m_connection.display();
     const XAtoms& atoms = m_connection.atoms();
     m_topmost = (ex_style & WS_EX_TOPMOST) != 0;
-    if (m_topmost) {
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True;
-        XChangeWindowAttributes(display, m_window, CWOverrideRedirect, &attributes);
-    }
+    SetUnmanaged(m_topmost);
     m_connection.WriteText(m_window, atoms.w32_class, Utf8FromWide(class_name));
     // ICCCM: instance and class, each ending in a zero byte.
     std::string latin_class = Latin1FromWide(class_name);
@@ -106,6 +102,38 @@ void X11Window::Describe(const WString& class_name, const WString& title, DWORD 
         m_connection.WriteCardinals(m_window, atoms.motif_wm_hints, atoms.motif_wm_hints, { 2, 0, 0, 0, 0 });
     }
     Move(rect);
+}
+
+void X11Window::SetUnmanaged(bool unmanaged)
+{
+    if (unmanaged == m_unmanaged)
+        return;
+    m_unmanaged = unmanaged;
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = unmanaged ? True : False;
+    XChangeWindowAttributes(m_connection.display(), m_window, CWOverrideRedirect, &attributes);
+}
+
+void X11Window::SetTopMost(bool topmost)
+{
+    if (topmost == m_topmost)
+        return;
+    m_topmost = topmost;
+    if (!m_visible) {
+        SetUnmanaged(topmost);
+        return;
+    }
+    // A shown window cannot leave the window manager or come under it
+    // without being hidden first: one that the window manager has is kept
+    // above the others by it (EWMH: add or remove, the state, source 1,
+    // an application); an unmanaged one now only stops or starts raising
+    // itself, and is managed as its band says when next shown.
+    if (!m_unmanaged) {
+        const XAtoms& atoms = m_connection.atoms();
+        long values[5] = { topmost ? 1 : 0, static_cast<long>(atoms.net_wm_state_above), 0, 1, 0 };
+        m_connection.SendClientMessage(m_connection.root(), m_window, atoms.net_wm_state, values,
+            SubstructureNotifyMask | SubstructureRedirectMask);
+    }
 }
 
 void X11Window::SetTitle(const WString& title)
@@ -141,9 +169,10 @@ void X11Window::Show(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
-    if (visible)
+    if (visible) {
+        SetUnmanaged(m_topmost);
         XMapRaised(display, m_window);
-    else if (m_topmost)
+    } else if (m_unmanaged)
         XUnmapWindow(display, m_window);
     else
         XWithdrawWindow(display, m_window, m_connection.screen());

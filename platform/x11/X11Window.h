@@ -28,6 +28,9 @@ public:
 
     ::Window window() const { return m_window; }
     bool topmost() const { return m_topmost; }
+    // Shown past the window manager (override-redirect), as a window that
+    // is top-most when it is shown is.
+    bool unmanaged() const { return m_unmanaged; }
     bool visible() const { return m_visible; }
 
     // Class, title, style and place of the window, before it is first
@@ -37,12 +40,17 @@ public:
     void SetTitle(const WString& title);
     void Move(const RECT& rect);
     void Show(bool visible);
+    // Into or out of the top-most band. A hidden window is shown past the
+    // window manager or through it accordingly; a shown one that the
+    // window manager has is kept above the others by it.
+    void SetTopMost(bool topmost);
 
     // Pixels of `area` packed for the screen's format.
     void Present(const RECT& area, std::vector<std::uint32_t>& pixels);
 
 private:
     void MakeBacking(int width, int height);
+    void SetUnmanaged(bool unmanaged);
 
     XConnection& m_connection;
     const PixelFormat& m_format;
@@ -52,6 +60,7 @@ private:
     int m_width { 1 };
     int m_height { 1 };
     bool m_topmost { false };
+    bool m_unmanaged { false };
     bool m_visible { false };
 };
 

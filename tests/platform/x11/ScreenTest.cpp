@@ -169,4 +169,36 @@ TEST_F(Screen, ATopMostWindowStaysAboveWindowsThatOtherProgramsShowLater)
     EXPECT_EQ(ScreenPixel(20, 20), kGreen);
 }
 
+TEST_F(Screen, SetWindowPosMovesAWindowIntoAndOutOfTheTopMostBandWithoutActivatingIt)
+{
+    constexpr std::uint32_t kPeerBackground = 0x2A3340;
+    MessageRecorder recorder;
+    PaintSquare(recorder, RGB(0, 255, 0), RECT { 0, 0, 50, 50 });
+    HWND window = recorder.Create(u"Ordinary", 0);
+    MoveWindow(window, 10, 10, 50, 50, FALSE);
+    ShowWindow(window, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([] { return ScreenPixel(20, 20) == kGreen; }));
+    testing_support::PeerProcess peer("Quilmet", "Quilmet");
+    ASSERT_TRUE(peer.hwnd());
+    ASSERT_TRUE(PumpUntil([] { return ScreenPixel(20, 20) == kPeerBackground; })) << "the other program covers it";
+
+    EXPECT_TRUE(SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_TRUE(PumpUntil([] { return ScreenPixel(20, 20) == kGreen; })) << "top-most: above the other program";
+    SetForegroundWindow(peer.hwnd());
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == peer.hwnd(); }));
+    testing_support::PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(ScreenPixel(20, 20), kGreen) << "and it stays there when the other program comes to the front";
+    EXPECT_EQ(GetActiveWindow(), nullptr) << "never activated";
+
+    EXPECT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    SetForegroundWindow(peer.hwnd());
+    EXPECT_TRUE(PumpUntil([] { return ScreenPixel(20, 20) == kPeerBackground; })) << "an ordinary window again";
+
+    EXPECT_TRUE(SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_TRUE(PumpUntil([] { return ScreenPixel(20, 20) == kGreen; })) << "raised on its own";
+    EXPECT_TRUE(SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_TRUE(PumpUntil([] { return ScreenPixel(20, 20) == kPeerBackground; })) << "and put at the bottom";
+    EXPECT_EQ(GetForegroundWindow(), peer.hwnd());
+}
+
 }
