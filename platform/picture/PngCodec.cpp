@@ -15,11 +15,39 @@ bool LooksLikePng(Bytes data)
     return data.size() >= 8 && std::equal(signature, signature + 8, data.begin());
 }
 
+std::uint32_t BigEndianWord(const std::uint8_t* bytes)
+{
+    return (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16) | (std::uint32_t { bytes[2] } << 8) | bytes[3];
+}
+
+// Every chunk up to IEND lies within the file. libpng takes a chunk's
+// length word on trust and makes room for the whole chunk before it reads
+// it: a text chunk of a few bytes that claims 1.6 GB takes that much
+// memory and seconds before the read runs out of data. Such a file could
+// never decode, so it is refused first.
+bool ChunksFit(Bytes data)
+{
+    constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+    std::size_t offset = 8;
+    while (data.size() - offset >= 8) {
+        if (data.size() - offset < kChunkFrame)
+            return false;
+        std::uint32_t length = BigEndianWord(data.data() + offset);
+        if (length > data.size() - offset - kChunkFrame)
+            return false;
+        if (std::memcmp(data.data() + offset + 4, "IEND", 4) == 0)
+            return true;
+        offset += kChunkFrame + length;
+    }
+    // What is left is too short for a chunk: libpng finds the file cut.
+    return true;
+}
+
 }
 
 bool PngCodec::Decode(Bytes data, DecodedImage& out)
 {
-    if (!LooksLikePng(data))
+    if (!LooksLikePng(data) || !ChunksFit(data))
         return false;
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 
 namespace {
 
@@ -158,6 +159,23 @@ TEST_F(PictureFiles, AHugeDeclaredSizeIsRefusedWithoutAllocating)
     m_device.WriteFile("huge.bmp", bytes);
     Image image;
     EXPECT_FALSE(image.Load(u"\\huge.bmp", Image::FormatBmp));
+}
+
+TEST_F(PictureFiles, APngChunkClaimingMoreThanTheFileHoldsIsRefusedWithoutTakingItsMemory)
+{
+    // A text chunk of a few bytes that claims 1.6 GB, before the pixels.
+    std::string bytes = ReadHost(Fixture("quadrants.png"));
+    const std::size_t after_header = 8 + 12 + 13;
+    bytes.insert(after_header, std::string("\x62\x4b\x47\x44zTXtKey\0\0x", 13));
+    m_device.WriteFile("claims.png", bytes);
+
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    Image image;
+    EXPECT_FALSE(image.Load(u"\\claims.png", Image::FormatPng));
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
 }
 
 struct DrawCase {
