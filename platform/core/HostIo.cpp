@@ -32,7 +32,7 @@ bool WriteAll(int fd, std::string_view bytes)
     return WriteAll(fd, bytes.data(), bytes.size());
 }
 
-bool ReadAll(int fd, std::string& content)
+bool ReadAll(int fd, std::string& content, std::size_t max_bytes)
 {
     content.clear();
     char buffer[4096];
@@ -45,6 +45,11 @@ bool ReadAll(int fd, std::string& content)
         }
         if (got == 0)
             return true;
+        if (static_cast<std::size_t>(got) > max_bytes - content.size()) {
+            content.clear();
+            errno = EFBIG;
+            return false;
+        }
         content.append(buffer, static_cast<std::size_t>(got));
     }
 }

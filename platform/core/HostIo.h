@@ -15,8 +15,9 @@ bool WriteAll(int fd, const void* data, std::size_t size);
 bool WriteAll(int fd, std::string_view bytes);
 
 // Reads from the descriptor's position to its end, going on after
-// interruptions; false (errno set) when a read fails.
-bool ReadAll(int fd, std::string& content);
+// interruptions; false (errno set) when a read fails, and (errno EFBIG)
+// when there is more than `max_bytes`.
+bool ReadAll(int fd, std::string& content, std::size_t max_bytes = std::string::npos);
 
 // Makes a folder's entries durable (after a rename or a create).
 void SyncFolder(const std::string& host_folder);

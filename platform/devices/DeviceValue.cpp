@@ -23,8 +23,10 @@ std::string DeviceValue::HostPath() const
 
 DWORD DeviceValue::Read() const
 {
+    // A value is one short line; anything longer holds no value.
+    constexpr std::size_t kMaxValueBytes = 64;
     std::string text;
-    if (!HostStateFile::Read(HostPath(), text))
+    if (!HostStateFile::Read(HostPath(), text, kMaxValueBytes))
         return m_default;
     const char* begin = text.c_str();
     char* end = nullptr;

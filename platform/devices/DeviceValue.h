@@ -18,8 +18,8 @@ public:
 
     DeviceValue(std::string_view name, DWORD default_value, Format format = Format::Decimal);
 
-    // The stored value; the default when the file is missing or holds no
-    // number.
+    // The stored value; the default when the file is missing, holds no
+    // number or is no short regular file.
     DWORD Read() const;
     bool Write(DWORD value) const;
 

@@ -43,6 +43,10 @@ std::vector<std::string> PendingNames(const std::string& folder)
     return names;
 }
 
+// An event file holds one short line; a longer one is no event, and is
+// never read whole.
+constexpr std::size_t kMaxEventBytes = 64;
+
 // "0x00000020 0": the word and the level.
 std::optional<GpioEvent> ParseEvent(const std::string& text)
 {
@@ -90,11 +94,13 @@ std::optional<GpioEvent> GpioEventQueue::Take()
     for (const std::string& name : PendingNames(folder)) {
         std::string path = folder + "/" + name;
         std::string text;
-        if (!HostStateFile::Read(path, text))
-            continue;
+        bool read = HostStateFile::Read(path, text, kMaxEventBytes);
         // Whoever removes the file owns the event; a file that holds no
-        // event is removed all the same, so that it cannot block the queue.
+        // event (or more than one could) is removed all the same, so that
+        // it cannot block the queue.
         if (::unlink(path.c_str()) != 0)
+            continue;
+        if (!read)
             continue;
         if (auto event = ParseEvent(text))
             return event;

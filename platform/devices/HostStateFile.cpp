@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ce {
@@ -27,15 +29,20 @@ std::string FolderOf(const std::string& host_path)
 
 }
 
-bool HostStateFile::Read(const std::string& host_path, std::string& content)
+bool HostStateFile::Read(const std::string& host_path, std::string& content, std::size_t max_bytes)
 {
     content.clear();
     if (host_path.empty())
         return false;
-    UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO without a writer would wait for one.
+    UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd)
         return false;
-    return ReadAll(fd.get(), content);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || static_cast<std::uintmax_t>(status.st_size) > max_bytes)
+        return false;
+    return ReadAll(fd.get(), content, max_bytes);
 }
 
 bool HostStateFile::Replace(const std::string& host_path, std::string_view content, Durability durability)

@@ -9,8 +9,11 @@ namespace ce {
 // (ROOT/.device/...), shared by the registry and the device values.
 class HostStateFile {
 public:
-    // False when the file is missing or cannot be read.
-    static bool Read(const std::string& host_path, std::string& content);
+    // False when the file is missing or cannot be read, when it is no
+    // regular file (another program may leave a FIFO or a device under the
+    // name, whose reading would block or never end) and when it holds more
+    // than `max_bytes`.
+    static bool Read(const std::string& host_path, std::string& content, std::size_t max_bytes = std::string::npos);
 
     enum class Durability { Synced, Transient };
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -194,6 +195,26 @@ TEST_F(GpioDriver, AFileThatHoldsNoEventIsDroppedWithoutBlockingTheQueue)
     EXPECT_TRUE(reply.ok);
     EXPECT_EQ(reply.word, PIO_EVENT_LAUNCHER) << "a file still being written is not an event";
     EXPECT_FALSE(m_device.Exists(".device/pio1/00000000000000000001-0000000001.event"));
+}
+
+TEST_F(GpioDriver, AFifoOrAHugeFileNamedLikeAnEventNeitherBlocksNorExhaustsTheReader)
+{
+    const std::string fifo = ".device/pio1/00000000000000000001-0000000001.event";
+    const std::string huge = ".device/pio1/00000000000000000002-0000000001.event";
+    m_device.MakeFolder(".device/pio1");
+    ASSERT_EQ(::mkfifo(m_device.Host(fifo).c_str(), 0644), 0);
+    // Sparse: it takes no room on the disk, but reading it whole would take
+    // gigabytes of memory.
+    m_device.WriteFile(huge, "0x20 0\n");
+    ASSERT_EQ(::truncate(m_device.Host(huge).c_str(), 8LL << 30), 0);
+    ASSERT_TRUE(GpioEventQueue::Post({ PIO_EVENT_VOLUME_UP, 0 }));
+
+    std::future<Reply> reply = WaitAsync();
+    ASSERT_EQ(reply.wait_for(kHang), std::future_status::ready) << "the reader waits on the FIFO";
+    EXPECT_TRUE(reply.get().ok);
+    EXPECT_EQ(ReadLevel(2), 0);
+    EXPECT_FALSE(m_device.Exists(fifo));
+    EXPECT_FALSE(m_device.Exists(huge));
 }
 
 TEST_F(GpioDriver, TheEnableRequestIsRecordedAndBadRequestsFail)

@@ -2,7 +2,10 @@
 #include "platform/devices/WaveOut.h"
 #include "support/TempDevice.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +32,23 @@ TEST_F(WaveOut, DeviceZeroKeepsItsVolumeWordOnDisk)
     m_device.WriteFile(".device/wave.volume", "0x19191919\n");
     ASSERT_EQ(waveOutGetVolume(nullptr, &volume), MMSYSERR_NOERROR);
     EXPECT_EQ(volume, 0x19191919u);
+}
+
+TEST_F(WaveOut, AVolumeFileThatIsAFifoOrHugeReadsAsTheFactoryVolumeWithoutBlocking)
+{
+    m_device.MakeFolder(".device");
+    ASSERT_EQ(::mkfifo(m_device.Host(".device/wave.volume").c_str(), 0644), 0);
+    DWORD volume = 0;
+    ASSERT_EQ(waveOutGetVolume(nullptr, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0xFFFFFFFFu);
+
+    std::filesystem::remove(m_device.Host(".device/wave.volume"));
+    m_device.WriteFile(".device/wave.volume", std::string(100, '0') + "1\n");
+    ASSERT_EQ(waveOutGetVolume(nullptr, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0xFFFFFFFFu) << "no line of a hundred digits is a value";
+
+    ASSERT_EQ(waveOutSetVolume(nullptr, 0x32323232), MMSYSERR_NOERROR);
+    EXPECT_EQ(ce::WaveOutDevice::Volume(), 0x32323232u);
 }
 
 TEST_F(WaveOut, ARefusingDeviceKeepsItsVolume)
