@@ -100,13 +100,9 @@ std::vector<::Window> WindowDirectory::TopLevels()
     return current;
 }
 
-std::optional<TerminalWindow> WindowDirectory::Describe(::Window window)
+std::optional<TerminalWindow> DescribeFromProperties(::Window window, const std::optional<std::string>& class_name,
+    const std::optional<std::string>& title, const std::optional<unsigned long>& pid)
 {
-    XErrorTrap trap(m_connection.display());
-    auto class_name = m_connection.ReadText(window, m_connection.atoms().w32_class);
-    auto title = m_connection.ReadText(window, m_connection.atoms().w32_title);
-    auto pid = m_connection.ReadCardinal(window, m_connection.atoms().w32_pid);
-    trap.Failed();
     if (!class_name)
         return std::nullopt;
     TerminalWindow described;
@@ -115,6 +111,16 @@ std::optional<TerminalWindow> WindowDirectory::Describe(::Window window)
     described.title = title ? WideFromUtf8(*title) : WString();
     described.pid = pid ? static_cast<DWORD>(*pid) : 0;
     return described;
+}
+
+std::optional<TerminalWindow> WindowDirectory::Describe(::Window window)
+{
+    XErrorTrap trap(m_connection.display());
+    auto class_name = m_connection.ReadText(window, m_connection.atoms().w32_class);
+    auto title = m_connection.ReadText(window, m_connection.atoms().w32_title);
+    auto pid = m_connection.ReadCardinal(window, m_connection.atoms().w32_pid);
+    trap.Failed();
+    return DescribeFromProperties(window, class_name, title, pid);
 }
 
 ::Window WindowDirectory::Find(std::optional<WString> class_name, std::optional<WString> title,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ce {
@@ -19,6 +20,13 @@ struct TerminalWindow {
     WString title;
     DWORD pid { 0 };
 };
+
+// What the properties another program put on its window say of it, as the
+// server handed them over: none without a class, the mark of the
+// terminal's windows; text that is not UTF-8 reads with replacement
+// characters.
+std::optional<TerminalWindow> DescribeFromProperties(::Window window, const std::optional<std::string>& class_name,
+    const std::optional<std::string>& title, const std::optional<unsigned long>& pid);
 
 // The top-level windows of the terminal's programs on the X server, found
 // by the properties they carry. The stacking order of the server is the

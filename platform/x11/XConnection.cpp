@@ -164,10 +164,15 @@ std::optional<std::string> XConnection::ReadText(::Window window, Atom property)
 std::optional<unsigned long> XConnection::ReadCardinal(::Window window, Atom property)
 {
     auto bytes = ReadBytes(window, property, XA_CARDINAL, sizeof(long));
-    if (!bytes || bytes->size() < sizeof(long))
+    return bytes ? CardinalOf(*bytes) : std::nullopt;
+}
+
+std::optional<unsigned long> XConnection::CardinalOf(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < sizeof(long))
         return std::nullopt;
     long value = 0;
-    std::copy(bytes->begin(), bytes->begin() + sizeof(long), reinterpret_cast<unsigned char*>(&value));
+    std::copy(bytes.begin(), bytes.begin() + sizeof(long), reinterpret_cast<unsigned char*>(&value));
     return static_cast<unsigned long>(value) & 0xFFFFFFFFUL;
 }
 

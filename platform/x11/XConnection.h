@@ -72,6 +72,9 @@ public:
         std::size_t max_bytes, bool remove = false);
     std::optional<std::string> ReadText(::Window window, Atom property);
     std::optional<unsigned long> ReadCardinal(::Window window, Atom property);
+    // The 32-bit number that a property of format 32 holds, as Xlib hands
+    // it over (in a C long); none when it holds less.
+    static std::optional<unsigned long> CardinalOf(const std::vector<unsigned char>& bytes);
     // Writes in pieces that fit the server's request size.
     void WriteBytes(::Window window, Atom property, Atom type, const std::vector<unsigned char>& bytes);
     void WriteText(::Window window, Atom property, const std::string& utf8);
