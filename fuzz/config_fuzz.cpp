@@ -10,6 +10,7 @@
 #include "platform/devices/TerminalDevices.h"
 #include "settings/DeviceSettings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +41,9 @@ struct Loaded {
     {
         return ok == other.ok && flash_root == other.flash_root && call_program == other.call_program
             && navigation_program == other.navigation_program && state_file == other.state_file && company == other.company
-            && service_taps == other.service_taps && items.size() == other.items.size()
-            && std::memcmp(items.data(), other.items.data(), items.size() * sizeof(LauncherItem)) == 0;
+            && service_taps == other.service_taps
+            && std::equal(items.begin(), items.end(), other.items.begin(), other.items.end(),
+                [](const LauncherItem& a, const LauncherItem& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
     }
 };
 
