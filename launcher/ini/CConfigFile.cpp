@@ -50,6 +50,21 @@ ce::WString FolderOf(const ce::WString& path)
     return path.substr(0, separator + 1);
 }
 
+// The number in the name of a file's temporary file: the same for every
+// save of that file (names that differ only in letter case are one file),
+// and different for the other files of its folder as a rule.
+UINT SaveNumber(const ce::WString& path)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char16_t c : path) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        hash = (hash ^ c) * 16777619u;
+    }
+    UINT number = (hash ^ (hash >> 16)) & 0xFFFF;
+    return number == 0 ? 1 : number;
+}
+
 bool StartsWithComment(const std::string& text)
 {
     return !text.empty() && std::strchr(CConfigFile::CommentCharacters, text.front()) != nullptr;
@@ -427,10 +442,12 @@ bool CConfigFile::Save()
         return false;
     }
 
-    // The file is never emptied in place: the new content goes to a new
-    // file beside it, under a name that no file had, reaches the storage,
-    // and then replaces the old file in one step. A power loss at any point
-    // leaves the old file or the new one, and no other file is touched.
+    // The file is never emptied in place: the new content goes to a
+    // temporary file beside it, reaches the storage, and then replaces the
+    // old file in one step. A power loss at any point leaves the old file or
+    // the new one. The temporary file has the same name at every save of
+    // the file, so that one left by a save that the power cut short is
+    // taken over by the next save instead of staying for good.
     ce::WString target = ce::WideFromAnsi(m_file_name);
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
@@ -438,10 +455,17 @@ bool CConfigFile::Save()
         return false;
     }
     WCHAR temporary[MAX_PATH];
-    if (GetTempFileNameW(FolderOf(target).c_str(), kSavePrefix, 0, temporary) == 0) {
+    if (GetTempFileNameW(FolderOf(target).c_str(), kSavePrefix, SaveNumber(target), temporary) == 0) {
         Report(3, "[CConfigFile::Save] Unable to save file. ");
         return false;
     }
+    DWORD leftover = GetFileAttributesW(temporary);
+    if (leftover != INVALID_FILE_ATTRIBUTES && (leftover & FILE_ATTRIBUTE_DIRECTORY)) {
+        Report(3, "[CConfigFile::Save] Unable to save file. ");
+        return false;
+    }
+    if (leftover != INVALID_FILE_ATTRIBUTES && (leftover & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(temporary, leftover & ~FILE_ATTRIBUTE_READONLY);
     FILE* stream = ce_wfopen(temporary, u"w+tc");
     if (!stream) {
         DeleteFileW(temporary);

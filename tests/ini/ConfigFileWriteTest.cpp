@@ -250,6 +250,33 @@ TEST_F(ConfigFileWrite, AnInterruptedSaveLeavesTheOldFileWhole)
     }
 }
 
+// Each save that the power cut short leaves its temporary file behind; the
+// next save of the same file takes that one over, so that years of such
+// losses never fill the folder.
+TEST_F(ConfigFileWrite, SavesCutShortByPowerLossesLeaveNoTemporaryFilesBehindTheNextSave)
+{
+    for (std::uint64_t point = 1; point <= 6; ++point) {
+        for (const char* name : { "\\Launcher\\config.ini", "\\Launcher\\launcher.dat" }) {
+            m_device.WriteFile(std::string("Launcher/") + (name + 10), "[setting]\r\ncompany=1\r\n");
+            CConfigFile config;
+            ASSERT_TRUE(config.Load(name));
+            ASSERT_TRUE(config.SetValue("company", std::to_string(point + 1), "", "setting"));
+            ce::FileFaults::PowerLossAt(point);
+            config.Save();
+            ce::FileFaults::Reset();
+            config.Clear();
+        }
+    }
+    for (const char* name : { "\\Launcher\\config.ini", "\\Launcher\\launcher.dat" }) {
+        CConfigFile config;
+        ASSERT_TRUE(config.Load(name));
+        ASSERT_TRUE(config.SetValue("company", "9", "", "setting"));
+        EXPECT_TRUE(config.Save()) << name;
+    }
+    EXPECT_EQ(FilesIn("Launcher"), (std::vector<std::string> { "config.ini", "launcher.dat" }));
+    EXPECT_EQ(m_device.ReadFile("Launcher/launcher.dat"), "\r\n[setting]\r\ncompany=9\r\n");
+}
+
 // A read that broke off must not let the destructor replace the file by the
 // part that was read.
 TEST_F(ConfigFileWrite, APartlyReadFileIsNeverWrittenBack)
