@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testing_support {
+
+// What the host reports of a running process, read from /proc.
+struct ProcessResources {
+    long rss_kb { 0 };
+    int descriptors { 0 };
+    int threads { 0 };
+};
+
+// The host paths of the files the process holds open.
+std::vector<std::string> OpenFiles(pid_t pid);
+// Its resident memory, open descriptors and threads; all 0 once it ended.
+ProcessResources ResourcesOf(pid_t pid);
+
+}
