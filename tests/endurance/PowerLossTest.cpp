@@ -1,3 +1,4 @@
+#include "FlashFiles.h"
 #include "ProcessProbe.h"
 #include "Terminal.h"
 
@@ -32,9 +33,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing_support::Allowed;
 using testing_support::ChildProcess;
+using testing_support::Expected;
+using testing_support::Fingerprint;
+using testing_support::IsLeftover;
 using testing_support::OpenFiles;
+using testing_support::Pattern;
 using testing_support::SameRegion;
+using testing_support::Slurp;
+using testing_support::Spit;
+using testing_support::Spoilt;
 
 constexpr const char* kFlashData = "ResidentFlash/VXRoad";
 constexpr const char* kLauncherFolder = "ResidentFlash/Quilmet/Launcher";
@@ -58,6 +67,8 @@ constexpr int kJournalEntries = 2000;
 // keeps the launcher saving.
 constexpr int kStateSaves = 3000;
 constexpr auto kOneSave = std::chrono::milliseconds(1);
+// A start watched on a busy host may show an operation only briefly.
+constexpr auto kShortestWindow = std::chrono::milliseconds(10);
 
 enum class Operation { SdUpdate, MemoryDiskCopy, ConfigurationRewrite, SaveState, BackupPass };
 constexpr Operation kOperations[] = { Operation::SdUpdate, Operation::MemoryDiskCopy, Operation::ConfigurationRewrite,
@@ -80,83 +91,6 @@ const char* NameOf(Operation operation)
     return "";
 }
 constexpr const char* kElsewhere = "elsewhere";
-
-std::string Slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return {};
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
-void Spit(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint64_t Fingerprint(const std::string& bytes)
-{
-    std::uint64_t hash = 14695981039346656037ull ^ bytes.size();
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        hash = (hash ^ word) * 1099511628211ull;
-    }
-    for (; at < bytes.size(); ++at)
-        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211ull;
-    return hash;
-}
-
-// Bytes that differ for every key.
-std::string Pattern(std::uint64_t key, std::size_t size)
-{
-    std::string bytes(size, '\0');
-    std::uint64_t state = key * 0x9E3779B97F4A7C15ull + 1;
-    for (std::size_t at = 0; at < size; at += 8) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        for (std::size_t i = 0; i < 8 && at + i < size; ++i)
-            bytes[at + i] = static_cast<char>(state >> (8 * i));
-    }
-    return bytes;
-}
-
-bool IsLeftover(const std::string& name)
-{
-    return name.ends_with(".old") || name.ends_with(".new");
-}
-
-// The INI text with a blank before the first '=' of every key line: the
-// rewrite takes it out again.
-std::string Spoilt(const std::string& text)
-{
-    std::string out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::size_t equals = line.find('=');
-        if (!line.empty() && line[0] != ';' && line[0] != '#' && line[0] != '[' && equals != std::string::npos)
-            line.insert(equals, " ");
-        out += line + "\n";
-    }
-    if (!text.ends_with("\n"))
-        out.pop_back();
-    return out;
-}
-
-// What a file may hold: one of these contents, or nothing at all.
-struct Allowed {
-    std::set<std::uint64_t> contents;
-    bool may_be_missing { false };
-};
-using Expected = std::map<std::string, Allowed>;
 
 class PowerLoss : public testing_support::TerminalScenario {
 protected:
@@ -339,9 +273,10 @@ protected:
 
     // When, after the launch, each start-up operation runs: watched on one
     // start, from the debug log and the open files.
-    std::map<std::string, std::pair<Clock::duration, Clock::duration>> WatchAStart(bool sd_data)
+    using Windows = std::map<std::string, std::pair<Clock::duration, Clock::duration>>;
+    Windows WatchAStart(bool sd_data)
     {
-        std::map<std::string, std::pair<Clock::duration, Clock::duration>> seen;
+        Windows seen;
         std::size_t log_from = LogSize();
         Clock::time_point launched = Clock::now();
         ChildProcess start(LauncherCommand(), At(".device/launcher.out").string());
@@ -356,6 +291,16 @@ protected:
         start.Kill();
         AfterTheLoss();
         return seen;
+    }
+
+    // Two starts watched are one that took as long as either.
+    static void Widen(Windows& windows, const Windows& more)
+    {
+        for (const auto& [doing, window] : more) {
+            auto [known, added] = windows.try_emplace(doing, window);
+            known->second.first = std::min(known->second.first, window.first);
+            known->second.second = std::max(known->second.second, window.second);
+        }
     }
 
     void ExpectTheHomeScreen()
@@ -399,9 +344,14 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
     };
     MakeSdData(1);
     auto with_sd = WatchAStart(true);
+    MakeSdData(2);
+    Widen(with_sd, WatchAStart(true));
     Spit(At(kConfig), Spoilt(config));
     Spit(At(kItems), Spoilt(items));
     auto without_sd = WatchAStart(false);
+    Spit(At(kConfig), Spoilt(config));
+    Spit(At(kItems), Spoilt(items));
+    Widen(without_sd, WatchAStart(false));
     ASSERT_TRUE(with_sd.contains(NameOf(Operation::SdUpdate)));
     ASSERT_TRUE(without_sd.contains(NameOf(Operation::MemoryDiskCopy)));
     ASSERT_TRUE(without_sd.contains(NameOf(Operation::ConfigurationRewrite)));
@@ -456,7 +406,8 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
             }
             std::size_t log_from = LogSize();
             ChildProcess start(LauncherCommand(), At(".device/launcher.out").string());
-            doing = KillDuring(start.pid(), operation, log_from, operation == Operation::SdUpdate, window.second - window.first);
+            doing = KillDuring(start.pid(), operation, log_from, operation == Operation::SdUpdate,
+                std::max<Clock::duration>(window.second - window.first, kShortestWindow));
             start.Wait(5000);
         } else if (operation == Operation::SaveState) {
             // A new saved level, then a run of saves; the power goes in the
@@ -559,7 +510,15 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
         // The start finishes what the loss interrupted: the SD update, the
         // rewrite of the configuration.
         if (operation == Operation::SdUpdate) {
-            EXPECT_FALSE(std::filesystem::exists(At(kSdFolder)));
+            // A loss between the removal of the card's data and that of its
+            // folder leaves the folder empty, which the next start leaves
+            // alone as it leaves any card without map data.
+            std::string left;
+            if (std::filesystem::exists(At(kSdFolder))) {
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(At(kSdFolder)))
+                    left += "\n  " + entry.path().string();
+            }
+            EXPECT_TRUE(left.empty()) << "the SD card still holds" << left;
         }
         after_start[kConfig] = { { Fingerprint(config) }, false };
         after_start[kItems] = { { Fingerprint(items) }, false };
