@@ -42,8 +42,18 @@ ProcessResources ResourcesOf(pid_t pid)
         if (line.starts_with("VmRSS:"))
             std::istringstream(line.substr(6)) >> resources.rss_kb;
     }
-    resources.descriptors = CountEntries(folder + "/fd");
+    for (const std::string& file : OpenFiles(pid)) {
+        ++resources.descriptors;
+        if (file == "anon_inode:[pidfd]")
+            ++resources.process_descriptors;
+    }
     resources.threads = CountEntries(folder + "/task");
+    std::error_code error;
+    for (std::filesystem::directory_iterator task(folder + "/task", error), end; !error && task != end; task.increment(error)) {
+        std::ifstream children(task->path() / "children");
+        for (pid_t child; children >> child;)
+            ++resources.children;
+    }
     return resources;
 }
 
