@@ -203,17 +203,21 @@ protected:
         return error ? 0 : static_cast<std::size_t>(size);
     }
 
+    std::string LogSince(std::size_t log_from) const
+    {
+        std::ifstream in(At(".device/debug.log"), std::ios::binary);
+        if (!in.seekg(static_cast<std::streamoff>(log_from)))
+            return {};
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
     // What the launcher is doing, from its debug log since `log_from` and
     // the files it holds open.
     const char* Doing(pid_t pid, std::size_t log_from, bool sd_data) const
     {
-        std::string log;
-        std::ifstream in(At(".device/debug.log"), std::ios::binary);
-        if (in.seekg(static_cast<std::streamoff>(log_from))) {
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            log = bytes.str();
-        }
+        std::string log = LogSince(log_from);
         std::size_t backup = log.rfind("Ready to Backup");
         if (backup != std::string::npos && log.find("DoBackup Succ[", backup) == std::string::npos)
             return NameOf(Operation::BackupPass);
@@ -475,8 +479,10 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
             if (m_backup_pass == Clock::duration {}) {
                 // The first pass runs whole and is timed; the navigation
                 // program then changes the files once more.
-                SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 60000, nullptr);
+                ASSERT_TRUE(WaitFor([&] { return LogSince(log_from).find("DoBackup Succ[") != std::string::npos; }, 60000));
                 m_backup_pass = Clock::now() - posted;
+                // A message sent waits until the pass has ended.
+                SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 60000, nullptr);
                 std::cout << "power loss: a backup pass takes "
                           << std::chrono::duration_cast<std::chrono::milliseconds>(m_backup_pass).count() << " ms" << std::endl;
                 std::vector<std::string> failures = Check(after_start, false);

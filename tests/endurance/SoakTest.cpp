@@ -117,8 +117,9 @@ double FromEnvironment(const char* name, double fallback)
 
 class Soak : public testing_support::TerminalScenario {
 protected:
-    // The launcher has handled everything sent to it so far.
-    void WaitUntilIdle() const
+    // The launcher answers: it has handled what was sent to it so far and
+    // waits for messages.
+    void WaitUntilItAnswers() const
     {
         HWND launcher = FindWindowW(u"LAUNCHER", nullptr);
         ASSERT_NE(launcher, nullptr);
@@ -178,16 +179,18 @@ TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeft
     std::map<std::string, int> done;
     const std::string memory_file = "kaTrip/VXRoad/User/Favorite.ini";
     for (int round = 0; Clock::now() - started < real_length; ++round) {
-        ASSERT_EQ(Termctl({ "modem", "--rssi", std::to_string(-60 - (round * 7) % 65), "--ecio", std::to_string(-(round % 17)) })
-                      .exit_code,
-            0);
+        TermctlResult report = Termctl({ "modem", "--rssi", std::to_string(-60 - (round * 7) % 65), "--ecio",
+            std::to_string(-(round % 17)) });
+        ASSERT_EQ(report.exit_code, 0) << report.err;
         done["modem reports"] += 1;
-        ASSERT_EQ(Termctl({ "key", round % 3 == 2 ? "voldown" : "volup" }).exit_code, 0);
+        TermctlResult key = Termctl({ "key", round % 3 == 2 ? "voldown" : "volup" });
+        ASSERT_EQ(key.exit_code, 0) << key.err;
         done["volume keys"] += 1;
         if (round % 2 == 0) {
             auto [x, y] = items[static_cast<std::size_t>(round / 2) % items.size()];
             Tap(x, y);
-            ASSERT_EQ(Termctl({ "key", "launcher" }).exit_code, 0);
+            TermctlResult home = Termctl({ "key", "launcher" });
+            ASSERT_EQ(home.exit_code, 0) << home.err;
             done["taps on items"] += 1;
         }
         if (round % 7 == 6)
@@ -201,14 +204,15 @@ TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeft
         }
         ASSERT_EQ(launcher().Wait(0), -1) << "the launcher ended";
         if (Clock::now() >= next_sample) {
-            WaitUntilIdle();
+            WaitUntilItAnswers();
             samples.push_back(Take(started, scale));
             next_sample += std::chrono::duration_cast<Clock::duration>(sample_every);
         }
     }
-    WaitUntilIdle();
+    WaitUntilItAnswers();
     samples.push_back(Take(started, scale));
-    EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/User/Favorite.ini"), m_device.ReadFile(memory_file));
+    // The last backup pass took the last change to flash.
+    EXPECT_TRUE(WaitFor([&] { return m_device.ReadFile("ResidentFlash/VXRoad/User/Favorite.ini") == m_device.ReadFile(memory_file); }));
 
     const Sample& last = samples.back();
     std::cout << "soak: " << std::fixed << std::setprecision(1) << last.simulated_minutes / 60 << " simulated hours in "
