@@ -26,8 +26,9 @@
 // file in flash holds its old or its new content, and every start shows
 // the home screen and answers.
 //
-// POWER_LOSS_KILLS (20 when unset) and POWER_LOSS_SEED (random when unset)
-// choose the run; the seed is printed so that a run can be repeated.
+// POWER_LOSS_KILLS (20 when unset, 5 under AddressSanitizer, where every
+// program is slow) and POWER_LOSS_SEED (random when unset) choose the run;
+// the seed is printed so that a run can be repeated.
 
 namespace {
 
@@ -44,6 +45,12 @@ using testing_support::SameRegion;
 using testing_support::Slurp;
 using testing_support::Spit;
 using testing_support::Spoilt;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultKills = 5;
+#else
+constexpr int kDefaultKills = 20;
+#endif
 
 constexpr const char* kFlashData = "ResidentFlash/VXRoad";
 constexpr const char* kLauncherFolder = "ResidentFlash/Quilmet/Launcher";
@@ -97,7 +104,7 @@ protected:
     PowerLoss()
     {
         const char* kills = std::getenv("POWER_LOSS_KILLS");
-        m_kills = kills ? std::atoi(kills) : 20;
+        m_kills = kills ? std::atoi(kills) : kDefaultKills;
         const char* seed = std::getenv("POWER_LOSS_SEED");
         m_seed = seed ? std::strtoull(seed, nullptr, 10) : std::random_device {}();
         m_random.seed(m_seed);

@@ -24,8 +24,9 @@
 // threads and X resources are sampled from outside; after the warm-up none
 // of them grows beyond a small bound.
 //
-// SOAK_HOURS (1 when unset) simulated hours at SOAK_TIME_SCALE (180 when
-// unset) times the host's speed: an hour takes 20 s.
+// SOAK_HOURS (1 when unset, a quarter under AddressSanitizer, where every
+// program is slow) simulated hours at SOAK_TIME_SCALE (180 when unset)
+// times the host's speed: an hour takes 20 s.
 
 namespace {
 
@@ -91,10 +92,11 @@ struct Measure {
     const char* name;
     long long (*read)(const Sample&);
     long long bound;
+    bool grows_under_sanitizer { false };
 };
 
 const Measure kMeasures[] = {
-    { "RSS (KiB)", [](const Sample& s) { return static_cast<long long>(s.process.rss_kb); }, 4096 },
+    { "RSS (KiB)", [](const Sample& s) { return static_cast<long long>(s.process.rss_kb); }, 4096, true },
     // The descriptors of the programs it started come and go with them:
     // they are bounded by the programs still running below.
     { "descriptors", [](const Sample& s) { return static_cast<long long>(s.process.descriptors - s.process.process_descriptors); },
@@ -108,6 +110,14 @@ const Measure kMeasures[] = {
     { "X fonts", [](const Sample& s) { return static_cast<long long>(s.x.fonts); }, 1 },
     { "X pixmap bytes", [](const Sample& s) { return s.x.pixmap_bytes; }, 800 * 480 * 4 },
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed memory back for a while: the resident memory
+// grows by design and says nothing of leaks there.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 double FromEnvironment(const char* name, double fallback)
 {
@@ -158,7 +168,7 @@ protected:
 TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeftThem)
 {
     const double scale = FromEnvironment("SOAK_TIME_SCALE", 180);
-    const double hours = FromEnvironment("SOAK_HOURS", 1);
+    const double hours = FromEnvironment("SOAK_HOURS", kSanitized ? 0.25 : 1);
     const auto real_length = std::chrono::duration<double>(hours * 3600 / scale);
     // Samples every five simulated minutes; the first fifth of the run is
     // the warm-up.
@@ -234,6 +244,8 @@ TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeft
         std::cout << "soak: " << std::left << std::setw(16) << measure.name << std::right << std::setw(12)
                   << measure.read(samples.front()) << std::setw(12) << warmed << std::setw(12) << measure.read(last)
                   << std::setw(12) << max << std::endl;
+        if (kSanitized && measure.grows_under_sanitizer)
+            continue;
         for (std::size_t i = warm; i < samples.size(); ++i) {
             EXPECT_LE(measure.read(samples[i]), warmed + measure.bound)
                 << measure.name << " grew after the warm-up, at " << samples[i].simulated_minutes << " simulated minutes";
