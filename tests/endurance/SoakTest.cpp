@@ -8,13 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <thread>
 
 // A long run of the launcher on a sped-up device clock: the timers fire as
 // they do (the navigation program 3 s after the start, the call program at
