@@ -301,13 +301,14 @@ protected:
         return seen;
     }
 
-    // Two starts watched are one that took as long as either.
+    // Of two starts watched, each operation's longer run counts: the kills
+    // fall within its length after it begins.
     static void Widen(Windows& windows, const Windows& more)
     {
         for (const auto& [doing, window] : more) {
             auto [known, added] = windows.try_emplace(doing, window);
-            known->second.first = std::min(known->second.first, window.first);
-            known->second.second = std::max(known->second.second, window.second);
+            if (window.second - window.first > known->second.second - known->second.first)
+                known->second = window;
         }
     }
 
