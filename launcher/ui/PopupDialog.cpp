@@ -24,6 +24,12 @@ constexpr COLORREF kTextColour = RGB(255, 255, 255);
 
 constexpr const WCHAR kFontFace[] = u"모리스_으뜸b";
 
+// The messages that carry a screen code in wParam.
+bool IsScreenMessage(UINT message)
+{
+    return message == WM_SCREEN_REQUEST || message == WM_SCREEN_STATE || message == WM_SCREEN_NOTIFY;
+}
+
 LOGFONTW TextFont()
 {
     LOGFONTW font {};
@@ -125,7 +131,11 @@ bool PopupDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_shown)
         return false;
-    if (wParam == SCREEN_POPUP_TEXT) {
+    // The text code travels in a screen message only. A tap hands over its
+    // key flags in wParam and its point in lParam, and the flags of a tap
+    // with both buttons and Shift read as the text code: its point must
+    // never be taken for the text's address.
+    if (wParam == SCREEN_POPUP_TEXT && IsScreenMessage(message)) {
         // Inside the launcher lParam points at the sender's text, which
         // lives only for the send: keep a copy.
         const auto* text = reinterpret_cast<LPCWSTR>(lParam);

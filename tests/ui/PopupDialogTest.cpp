@@ -106,6 +106,19 @@ TEST_F(Popup, NoTextAtAllLeavesItEmpty)
     EXPECT_EQ(Dialog()->Text(), u"");
 }
 
+TEST_F(Popup, ATapWhoseKeyFlagsReadAsTheTextCodeIsATapAndNoText)
+{
+    OpenPopup(launcher::POPUP_BUTTONS_OK, u"first");
+    // MK_LBUTTON, MK_RBUTTON and MK_SHIFT: the flags of both buttons and
+    // Shift held are 7, the text code; the point is on OK.
+    const WPARAM flags = MK_LBUTTON | 0x0002 | 0x0004;
+    Send(WM_LBUTTONDOWN, flags, MAKELPARAM(400, 342));
+    EXPECT_EQ(Dialog()->Text(), u"first");
+    Send(WM_LBUTTONUP, flags & ~MK_LBUTTON, MAKELPARAM(400, 342));
+    m_programs.RunUntilIdle();
+    EXPECT_EQ(Dialog(), nullptr) << "the tap on OK closes the popup";
+}
+
 TEST_F(Popup, ItsButtonsCloseItOnceTheTapIsOver)
 {
     struct Case {
