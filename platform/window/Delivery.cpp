@@ -137,11 +137,22 @@ bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wPa
 bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
     MessageSource source)
 {
-    if (!window->queue || !window->queue->Post(MakeMsg(window->hwnd, message, wParam, lParam, source))) {
+    if (!window->queue) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    return true;
+    // A full queue refuses with its own error.
+    return window->queue->Post(MakeMsg(window->hwnd, message, wParam, lParam, source));
+}
+
+bool PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto window = LocalWindow(hwnd);
+    if (!window || !window->queue) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return window->queue->PostInput(MakeMsg(window->hwnd, message, wParam, lParam, MessageSource::ThisProcess));
 }
 
 bool PostFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -176,10 +187,14 @@ namespace {
 std::shared_ptr<SentMessage> QueueFromOutside(const std::shared_ptr<SentMessage>& sent)
 {
     auto window = LocalWindow(sent->hwnd);
-    if (!window || !window->queue || !window->queue->PushSent(sent)) {
+    if (!window || !window->queue) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    // What another process sends counts against the queue's quota: it
+    // cannot fill this process's memory by sending without waiting.
+    if (!window->queue->PushSent(sent, true))
+        return nullptr;
     return sent;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/window/MessageQueue.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/LastError.h"
 #include "platform/threads/Thread.h"
 #include "platform/window/DisplayBackend.h"
 #include "platform/window/MessageContext.h"
@@ -112,19 +113,40 @@ bool MessageQueue::Post(const MSG& msg)
     {
         std::lock_guard lock(m_mutex);
         if (!m_alive)
-            return false;
-        m_posted.push_back(msg);
+            return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+        if (m_counted >= kPostLimit)
+            return FailWith(ERROR_NOT_ENOUGH_QUOTA);
+        m_posted.push_back(Posted { msg, false });
+        ++m_counted;
     }
     Wake();
     return true;
 }
 
-bool MessageQueue::PushSent(const std::shared_ptr<SentMessage>& sent)
+bool MessageQueue::PostInput(const MSG& msg)
 {
     {
         std::lock_guard lock(m_mutex);
         if (!m_alive)
-            return false;
+            return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+        m_posted.push_back(Posted { msg, true });
+    }
+    Wake();
+    return true;
+}
+
+bool MessageQueue::PushSent(const std::shared_ptr<SentMessage>& sent, bool from_outside)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_alive)
+            return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+        if (from_outside) {
+            if (m_sent_from_outside >= kPostLimit)
+                return FailWith(ERROR_NOT_ENOUGH_QUOTA);
+            ++m_sent_from_outside;
+        }
+        sent->counted = from_outside;
         m_sent.push_back(sent);
     }
     Wake();
@@ -137,6 +159,8 @@ bool MessageQueue::Withdraw(const std::shared_ptr<SentMessage>& sent)
     auto it = std::find(m_sent.begin(), m_sent.end(), sent);
     if (it == m_sent.end())
         return false;
+    if (sent->counted)
+        --m_sent_from_outside;
     m_sent.erase(it);
     return true;
 }
@@ -151,6 +175,8 @@ void MessageQueue::ProcessSent()
                 return;
             sent = m_sent.front();
             m_sent.pop_front();
+            if (sent->counted)
+                --m_sent_from_outside;
         }
         sent->picked_up = true;
         if (sent->task) {
@@ -188,7 +214,13 @@ void MessageQueue::PostQuit(int code)
 void MessageQueue::DropPostedFor(HWND hwnd)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_posted, [hwnd](const MSG& msg) { return msg.hwnd == hwnd; });
+    std::erase_if(m_posted, [this, hwnd](const Posted& posted) {
+        if (posted.msg.hwnd != hwnd)
+            return false;
+        if (!posted.input)
+            --m_counted;
+        return true;
+    });
 }
 
 MessageQueue::Filter MessageQueue::FilterFor(HWND hwnd)
@@ -222,13 +254,16 @@ bool MessageQueue::TakePosted(MSG& out, const Filter& filter, UINT min, UINT max
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-        if (!Passes(filter, it->hwnd))
+        if (!Passes(filter, it->msg.hwnd))
             continue;
-        if (!InRange(it->message, min, max))
+        if (!InRange(it->msg.message, min, max))
             continue;
-        out = *it;
-        if (remove & PM_REMOVE)
+        out = it->msg;
+        if (remove & PM_REMOVE) {
+            if (!it->input)
+                --m_counted;
             m_posted.erase(it);
+        }
         return true;
     }
     return false;
@@ -401,7 +436,9 @@ void MessageQueue::Shutdown()
         std::lock_guard lock(m_mutex);
         m_alive = false;
         pending.swap(m_sent);
+        m_sent_from_outside = 0;
         m_posted.clear();
+        m_counted = 0;
         m_timers.clear();
     }
     for (const auto& sent : pending)

@@ -34,8 +34,16 @@ public:
     DWORD thread_id() const { return m_thread_id; }
     bool alive();
 
+    // Posted messages count against the queue's quota, as on Win32: past
+    // kPostLimit waiting ones a post fails with ERROR_NOT_ENOUGH_QUOTA.
+    // Input (taps and keys the system delivers) never counts and is never
+    // refused, so a flood of posts cannot take the screen from its user.
     bool Post(const MSG& msg);
-    bool PushSent(const std::shared_ptr<SentMessage>& sent);
+    bool PostInput(const MSG& msg);
+    // A send from another process counts against the same quota; those of
+    // this process's threads wait for their answer, which bounds them.
+    bool PushSent(const std::shared_ptr<SentMessage>& sent, bool from_outside = false);
+    static constexpr std::size_t kPostLimit = 10000;
     // Takes a send back that nobody has picked up yet.
     bool Withdraw(const std::shared_ptr<SentMessage>& sent);
     // Handles every message sent to this thread (called on it).
@@ -87,7 +95,14 @@ private:
     DWORD m_thread_id { 0 };
     WakeEvent m_wake;
     std::mutex m_mutex;
-    std::deque<MSG> m_posted;
+    struct Posted {
+        MSG msg;
+        bool input { false };
+    };
+    std::deque<Posted> m_posted;
+    // Posted messages waiting that are not input.
+    std::size_t m_counted { 0 };
+    std::size_t m_sent_from_outside { 0 };
     std::deque<std::shared_ptr<SentMessage>> m_sent;
     bool m_quit { false };
     int m_quit_code { 0 };

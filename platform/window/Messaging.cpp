@@ -36,7 +36,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     if (!queue)
         return ce::FailWith(ERROR_INVALID_THREAD_ID);
     if (!queue->Post(MSG { nullptr, message, wParam, lParam, GetTickCount(), POINT { 0, 0 }, 0 }))
-        return ce::FailWith(ERROR_INVALID_THREAD_ID);
+        return GetLastError() == ERROR_NOT_ENOUGH_QUOTA ? FALSE : ce::FailWith(ERROR_INVALID_THREAD_ID);
     return TRUE;
 }
 

@@ -21,6 +21,9 @@ struct SentMessage {
     LPARAM lParam { 0 };
     MessageSource source { MessageSource::ThisProcess };
     bool notify { false };
+    // Counted against the receiving queue's quota (it came from outside);
+    // kept by that queue, under its lock.
+    bool counted { false };
 
     std::weak_ptr<MessageQueue> sender;
     // Told the result when the send completes, on the receiver's thread; a

@@ -43,6 +43,10 @@ bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wPa
 bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
     MessageSource source);
 
+// Input the system delivers to a window of this process (taps, presses):
+// posted past the queue's quota.
+bool PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Messages whose lParam points into the sender's memory: they are only
 // ever sent, never posted.
 bool CarriesPointer(UINT message);
