@@ -116,8 +116,10 @@ void X11Backend::HandleEvent(XEvent& event)
 void X11Backend::HandleClientMessage(const XClientMessageEvent& event)
 {
     const XAtoms& atoms = m_connection->atoms();
-    if (event.format != 32)
+    if (event.format != 32) {
+        m_incoming->RefuseFormat(event);
         return;
+    }
     if (event.window == m_sends->reply_window()) {
         if (event.message_type == atoms.reply) {
             long values[5];

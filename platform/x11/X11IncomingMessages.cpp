@@ -16,6 +16,22 @@
 
 namespace ce {
 
+namespace {
+
+std::string ReasonOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_NOT_ENOUGH_QUOTA:
+        return "the message queue is full";
+    case ERROR_MESSAGE_SYNC_ONLY:
+        return "a message that carries a pointer";
+    default:
+        return "a message for a window that is gone";
+    }
+}
+
+}
+
 X11IncomingMessages::X11IncomingMessages(XConnection& connection, DisplayThread& thread, X11Windows& windows,
     X11MessageBoxes& boxes)
     : m_connection(connection)
@@ -47,7 +63,7 @@ void X11IncomingMessages::Handle(const XClientMessageEvent& event)
         return;
     }
     if (send) {
-        HandleSend(event.window, *send, wire);
+        HandleSend(event, *send, wire);
         return;
     }
     if (!m_windows.Contains(event.window))
@@ -55,18 +71,38 @@ void X11IncomingMessages::Handle(const XClientMessageEvent& event)
     HWND hwnd = HandleOfXWindow(event.window);
     if (kind == atoms.post || kind == atoms.notify) {
         std::optional<UINT> message = LocalMessageOf(m_connection, wire);
-        if (!message)
+        if (!message) {
+            Refuse("a message by a name that is not a registered message", event, wire);
             return;
-        if (kind == atoms.post)
-            PostFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
-        else
-            NotifyFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
+        }
+        bool queued = kind == atoms.post ? PostFromOutside(hwnd, *message, wire.wParam, wire.HostLParam())
+                                         : NotifyFromOutside(hwnd, *message, wire.wParam, wire.HostLParam());
+        if (!queued)
+            Refuse(ReasonOf(GetLastError()), event, wire);
     } else if (kind == atoms.show) {
         int command = static_cast<int>(wire.message);
         RunOnWindowThread(hwnd, [hwnd, command] { ShowWindow(hwnd, command); });
     } else if (kind == atoms.activate) {
         RunOnWindowThread(hwnd, [hwnd] { SetForegroundWindow(hwnd); });
+    } else {
+        Refuse("a client message of an unknown kind", event, wire);
     }
+}
+
+void X11IncomingMessages::RefuseFormat(const XClientMessageEvent& event)
+{
+    if (m_windows.Contains(event.window) || m_boxes.Contains(event.window))
+        Refuse("a client message of format " + std::to_string(event.format), event, WireMessage {});
+}
+
+void X11IncomingMessages::Refuse(const std::string& reason, const XClientMessageEvent& event, const WireMessage& wire)
+{
+    m_refused.Refuse(reason, [&] {
+        std::optional<std::string> kind = m_connection.AtomName(event.message_type);
+        return "kind " + (kind ? *kind : std::to_string(event.message_type)) + ", message "
+            + std::to_string(wire.message) + (wire.named ? " by name" : "") + ", wParam "
+            + std::to_string(wire.wParam) + ", lParam " + std::to_string(wire.lParam);
+    });
 }
 
 std::optional<std::uint64_t> X11IncomingMessages::SenderOf(Atom kind)
@@ -80,10 +116,16 @@ std::optional<std::uint64_t> X11IncomingMessages::SenderOf(Atom kind)
     return name ? TokenOfSendKind(*name) : std::nullopt;
 }
 
-void X11IncomingMessages::HandleSend(::Window window, const SendKey& key, const WireMessage& wire)
+void X11IncomingMessages::HandleSend(const XClientMessageEvent& event, const SendKey& key, const WireMessage& wire)
 {
-    std::optional<UINT> message = m_windows.Contains(window) ? LocalMessageOf(m_connection, wire) : std::nullopt;
+    ::Window window = event.window;
+    if (!m_windows.Contains(window)) {
+        Reply(key, 0, false);
+        return;
+    }
+    std::optional<UINT> message = LocalMessageOf(m_connection, wire);
     if (!message) {
+        Refuse("a message by a name that is not a registered message", event, wire);
         Reply(key, 0, false);
         return;
     }
@@ -99,18 +141,24 @@ void X11IncomingMessages::HandleSend(::Window window, const SendKey& key, const 
     if (*message == WM_COPYDATA) {
         XErrorTrap trap(m_connection.display());
         auto data = m_connection.ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam), m_connection.atoms().copy_data,
-            CopyDataBlob::kMaxSize, true);
+            CopyDataBlob::kMaxSize, true, 8);
         trap.Failed();
         auto blob = data ? CopyDataBlob::Decode(*data) : std::nullopt;
-        if (blob)
-            sent = QueueCopyDataFromOutside(hwnd, wire.wParam, blob->kind, std::move(blob->bytes), done);
+        if (!blob) {
+            Refuse("a copy-data record that is missing or malformed", event, wire);
+            Reply(key, 0, false);
+            return;
+        }
+        sent = QueueCopyDataFromOutside(hwnd, wire.wParam, blob->kind, std::move(blob->bytes), done);
     } else {
         sent = QueueSendFromOutside(hwnd, *message, wire.wParam, wire.HostLParam(), done);
     }
-    if (sent)
+    if (sent) {
         m_incoming[key] = sent;
-    else
-        Reply(key, 0, false);
+        return;
+    }
+    Refuse(ReasonOf(GetLastError()), event, wire);
+    Reply(key, 0, false);
 }
 
 void X11IncomingMessages::HandleCancel(const WireCancel& cancel)

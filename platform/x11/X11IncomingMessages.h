@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/window/SentMessage.h"
+#include "platform/x11/RefusedMessages.h"
 
 #include <X11/Xlib.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ce {
 
@@ -28,6 +30,9 @@ public:
     X11IncomingMessages(XConnection& connection, DisplayThread& thread, X11Windows& windows, X11MessageBoxes& boxes);
 
     void Handle(const XClientMessageEvent& event);
+    // A client message of another format than the 32-bit one the
+    // terminal's programs speak.
+    void RefuseFormat(const XClientMessageEvent& event);
 
 private:
     // A send from another process being handled here.
@@ -41,15 +46,17 @@ private:
     // The token of a send's sender, named by the kind of its client
     // message; none for other kinds.
     std::optional<std::uint64_t> SenderOf(Atom kind);
-    void HandleSend(::Window window, const SendKey& key, const WireMessage& wire);
+    void HandleSend(const XClientMessageEvent& event, const SendKey& key, const WireMessage& wire);
     void HandleCancel(const WireCancel& cancel);
     void Reply(const SendKey& send, LRESULT result, bool handled);
+    void Refuse(const std::string& reason, const XClientMessageEvent& event, const WireMessage& wire);
 
     XConnection& m_connection;
     DisplayThread& m_thread;
     X11Windows& m_windows;
     X11MessageBoxes& m_boxes;
     std::map<SendKey, std::shared_ptr<SentMessage>> m_incoming;
+    RefusedMessages m_refused;
 };
 
 }

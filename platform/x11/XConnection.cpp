@@ -126,7 +126,7 @@ std::optional<std::string> XConnection::AtomName(Atom atom)
 }
 
 std::optional<std::vector<unsigned char>> XConnection::ReadBytes(::Window window, Atom property, Atom type,
-    std::size_t max_bytes, bool remove)
+    std::size_t max_bytes, bool remove, int format)
 {
     Atom actual_type = None;
     int actual_format = 0;
@@ -136,7 +136,8 @@ std::optional<std::vector<unsigned char>> XConnection::ReadBytes(::Window window
     long length = static_cast<long>((max_bytes + 3) / 4);
     int status = XGetWindowProperty(m_display, window, property, 0, length, remove ? True : False, type,
         &actual_type, &actual_format, &count, &left, &data);
-    if (status != Success || actual_type == None || (type != AnyPropertyType && actual_type != type)) {
+    if (status != Success || actual_type == None || (type != AnyPropertyType && actual_type != type)
+        || (format != 0 && actual_format != format)) {
         if (data)
             XFree(data);
         return std::nullopt;
