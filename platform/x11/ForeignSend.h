@@ -26,6 +26,9 @@ struct ForeignSend {
 
     std::atomic<bool> done { false };
     std::atomic<bool> answered { false };
+    // Not sent: the window let an earlier send time out and has not shown
+    // life since.
+    std::atomic<bool> hung { false };
     std::atomic<LRESULT> result { 0 };
 };
 

@@ -149,15 +149,19 @@ bool X11ForeignWindows::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         queue->ProcessSent();
         if (send->done)
             break;
-        if ((deadline != kNoDeadline && clock.Now() >= deadline) || ThreadStop::Requested()) {
+        if (ThreadStop::Requested()) {
             m_thread.Submit([this, send] { m_sends.Finish(send, false, 0); });
+            return FailWith(ERROR_TIMEOUT);
+        }
+        if (deadline != kNoDeadline && clock.Now() >= deadline) {
+            m_thread.Submit([this, send, timeout_ms] { m_sends.GiveUp(send, timeout_ms); });
             return FailWith(ERROR_TIMEOUT);
         }
         queue->WaitForWake(deadline);
         ThreadStop::Check();
     }
     if (!send->answered)
-        return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+        return FailWith(send->hung ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     if (result)
         *result = send->result;
     return true;

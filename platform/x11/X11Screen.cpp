@@ -1,6 +1,7 @@
 #include "platform/x11/X11Screen.h"
 
 #include "platform/window/WindowApi.h"
+#include "platform/window/WindowSystem.h"
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/PixelFormat.h"
 #include "platform/x11/X11Handles.h"
@@ -108,7 +109,7 @@ void X11Screen::HandleButton(const XButtonEvent& event)
         return;
     bool pressed = event.type == ButtonPress;
     LPARAM point = MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y));
-    PostMessageW(hwnd, pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, pressed ? MK_LBUTTON : 0, point);
+    PostInput(hwnd, pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP, pressed ? MK_LBUTTON : 0, point);
 }
 
 void X11Screen::HandleClose(::Window window)

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Sends.h"
 
+#include "platform/core/Clock.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/x11/ForeignSend.h"
 #include "platform/x11/WindowDirectory.h"
@@ -50,6 +51,14 @@ void X11Sends::Start(const std::shared_ptr<ForeignSend>& send, const WireMessage
     if (m_connection.lost()) {
         Finish(send, false, 0);
         return;
+    }
+    if (auto hung = m_hung.find(send->target); hung != m_hung.end()) {
+        if (Clock::Instance().Now() < hung->second.until) {
+            send->hung = true;
+            Finish(send, false, 0);
+            return;
+        }
+        m_hung.erase(hung);
     }
     ::Display* display = m_connection.display();
     send->serial = m_next_serial;
@@ -118,8 +127,18 @@ void X11Sends::Finish(const std::shared_ptr<ForeignSend>& send, bool answered, L
         queue->Wake();
 }
 
+void X11Sends::GiveUp(const std::shared_ptr<ForeignSend>& send, DWORD waited_ms)
+{
+    if (send->done)
+        return;
+    if (send->serial != 0)
+        m_hung[send->target] = HungMark { send->serial, Clock::Instance().Now() + waited_ms };
+    Finish(send, false, 0);
+}
+
 void X11Sends::FailTo(::Window window)
 {
+    m_hung.erase(window);
     std::vector<std::shared_ptr<ForeignSend>> failed;
     for (const auto& [serial, send] : m_sends) {
         if (send->target == window)
@@ -136,8 +155,11 @@ void X11Sends::HandleReply(const WireReply& reply)
     if (reply.token != m_token)
         return;
     auto it = m_sends.find(reply.serial);
-    if (it == m_sends.end())
+    if (it == m_sends.end()) {
+        // A late answer: the window that gave it is alive after all.
+        std::erase_if(m_hung, [&](const auto& mark) { return mark.second.serial == reply.serial; });
         return;
+    }
     // Finish drops the map's entry; the send must outlive that.
     std::shared_ptr<ForeignSend> send = it->second;
     Finish(send, reply.handled, reply.result);

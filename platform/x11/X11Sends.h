@@ -41,6 +41,11 @@ public:
     // Answered or not: a send that was not answered is cancelled at the
     // receiver.
     void Finish(const std::shared_ptr<ForeignSend>& send, bool answered, LRESULT result);
+    // The sender waited its whole time-out: the window counts as hung, and
+    // further sends to it fail at once for as long again, unless it answers
+    // the send given up meanwhile. A program that stays hung thus never
+    // holds a sender for longer than the time-out at a stretch.
+    void GiveUp(const std::shared_ptr<ForeignSend>& send, DWORD waited_ms);
     // The window went: its sends fail at once.
     void FailTo(::Window window);
     void HandleReply(const WireReply& reply);
@@ -59,6 +64,14 @@ private:
     std::map<std::uint32_t, std::shared_ptr<ForeignSend>> m_sends;
     std::uint32_t m_next_serial { 1 };
     std::vector<bool> m_data_slots;
+
+    // Windows that let a send time out: the send's serial, and until when
+    // (device time) further sends fail at once.
+    struct HungMark {
+        std::uint32_t serial { 0 };
+        std::uint64_t until { 0 };
+    };
+    std::map<::Window, HungMark> m_hung;
 };
 
 }
