@@ -71,10 +71,10 @@ void TerminationSignals::Watch()
         }
         if (!pending)
             continue;
-        if (HWND main_window = MainWindow::Current()) {
-            PostMessageW(main_window, WM_DESTROY, 0, 0);
+        // A queue that is full (another program floods it) refuses the
+        // post: it is tried again until it goes in.
+        if (HWND main_window = MainWindow::Current(); main_window && PostMessageW(main_window, WM_DESTROY, 0, 0))
             pending = false;
-        }
     }
 }
 
