@@ -20,6 +20,7 @@ int RunPost(Arguments& arguments);
 int RunSend(Arguments& arguments);
 int RunCopyData(Arguments& arguments);
 int RunBroadcast(Arguments& arguments);
+int RunRaw(Arguments& arguments);
 
 int RunTap(Arguments& arguments);
 int RunPress(Arguments& arguments);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 namespace termctl {
 
@@ -72,6 +73,9 @@ std::string JsonString(const std::string& text)
 struct Peer {
     LogFile* log { nullptr };
     std::optional<LRESULT> result;
+    // A program that stops answering, or ends, once this message comes.
+    std::optional<UINT> hang_on;
+    std::optional<UINT> die_on;
     // What the window shows instead of its title, when given.
     ce::Image picture;
     // The answer to a send from another program.
@@ -125,8 +129,16 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     // Where the message enters the program: what came from outside carries
     // no pointers.
     bool outside = ce::MessageSourceOf(hwnd, message, wParam, lParam) == ce::MessageSource::OtherProcess;
-    if (peer)
+    if (peer) {
         peer->Record(message, wParam, lParam, outside);
+        if (peer->die_on == message)
+            _exit(kExitFailed);
+        if (peer->hang_on == message) {
+            // Hung for good: only a signal ends it.
+            while (true)
+                pause();
+        }
+    }
     switch (message) {
     case WM_PAINT:
         Paint(hwnd, peer);
@@ -178,6 +190,8 @@ int RunPeer(Arguments& arguments)
     std::optional<std::string> args_log_path = arguments.Option("--args-log");
     std::optional<std::string> result = arguments.Option("--result");
     std::optional<std::string> picture = arguments.Option("--picture");
+    std::optional<std::string> hang_on = arguments.Option("--hang-on");
+    std::optional<std::string> die_on = arguments.Option("--die-on");
     bool hidden = arguments.Flag("--hidden");
     RECT place = TakeRect(arguments);
     arguments.Finish();
@@ -187,6 +201,10 @@ int RunPeer(Arguments& arguments)
         throw UsageError("--title is needed");
 
     Peer peer;
+    if (hang_on)
+        peer.hang_on = ParseMessage(*hang_on);
+    if (die_on)
+        peer.die_on = ParseMessage(*die_on);
     if (result)
         peer.result = static_cast<LRESULT>(static_cast<std::int32_t>(ParseWord(*result, "--result")));
     if (picture && !peer.picture.Load(ce::WideFromUtf8(*picture).c_str(), ce::Image::FormatBmp))

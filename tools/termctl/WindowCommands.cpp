@@ -95,12 +95,31 @@ int RunFind(Arguments& arguments)
 
 int RunPost(Arguments& arguments)
 {
+    std::optional<std::string> count_text = arguments.Option("--count");
     TargetQuery query = TakeTarget(arguments);
     MessageWords words = TakeMessage(arguments);
     arguments.Finish();
+    long long count = count_text ? ParseInteger(*count_text, "--count") : 1;
+    if (count < 1)
+        throw UsageError("--count must be 1 or more");
     Target target = FindTarget(query);
-    if (!PostMessageW(target.hwnd, words.message, words.wParam, words.lParam))
-        throw Failure("cannot post to " + target.description + " (error " + std::to_string(GetLastError()) + ")");
+    if (!count_text) {
+        if (!PostMessageW(target.hwnd, words.message, words.wParam, words.lParam))
+            throw Failure("cannot post to " + target.description + " (error " + std::to_string(GetLastError()) + ")");
+        return kExitOk;
+    }
+    // A flood: every post is tried, whatever became of the one before.
+    long long refused = 0;
+    DWORD error = 0;
+    for (long long i = 0; i < count; ++i) {
+        if (!PostMessageW(target.hwnd, words.message, words.wParam, words.lParam)) {
+            ++refused;
+            error = GetLastError();
+        }
+    }
+    std::printf("%lld posted, %lld refused\n", count - refused, refused);
+    if (refused == count)
+        throw Failure("cannot post to " + target.description + " (error " + std::to_string(error) + ")");
     return kExitOk;
 }
 

@@ -16,20 +16,29 @@ using namespace termctl;
 
 const Command kCommands[] = {
     { "peer", "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] "
-      "[--picture CE_PATH] [-- ARGS...]",
+      "[--picture CE_PATH] [--hang-on MSG] [--die-on MSG] [-- ARGS...]",
         "run as another program: a window of that class and title that logs every message it receives as a JSON line "
         "(to FILE, else standard output); --result answers sends from other programs; --picture shows a picture of the "
-        "device in the window instead of its title; it ends on WM_CLOSE or WM_DESTROY",
+        "device in the window instead of its title; --hang-on stops answering for good once MSG comes, --die-on ends "
+        "the program at once without answering; it ends on WM_CLOSE or WM_DESTROY",
         RunPeer },
     { "find", "find [--class C] [--title T]", "print the handle of the first window with that class and title, in decimal", RunFind },
-    { "post", "post (--class C | --title T | --hwnd H) MSG WPARAM LPARAM",
-        "post a message (MSG: a number, WM_USER+N, a standard name such as WM_CLOSE, or any other name as a registered message)",
+    { "post", "post (--class C | --title T | --hwnd H) MSG WPARAM LPARAM [--count N]",
+        "post a message (MSG: a number, WM_USER+N, a standard name such as WM_CLOSE, or any other name as a registered message); "
+        "--count posts it N times as fast as it can and prints how many posts were refused",
         RunPost },
     { "send", "send (--class C | --title T | --hwnd H) MSG WPARAM LPARAM [--timeout MS]",
         "send a message and print the result (gives up after 5000 ms unless --timeout says otherwise)", RunSend },
     { "copydata", "copydata (--class C | --title T | --hwnd H) KIND (--floats A,B | --hex BYTES | --text TEXT) [--timeout MS]",
         "send WM_COPYDATA of that kind: 32-bit floats, bytes, or text in the system code page; print the result", RunCopyData },
     { "broadcast", "broadcast MSG WPARAM LPARAM [--post]", "send (or post) a message to every top-level window", RunBroadcast },
+    { "raw", "raw (--class C | --title T | --hwnd H) KIND V0 V1 V2 V3 V4 [--format 8|16|32] [--property HEX "
+             "[--property-type NAME] [--property-format 8|16|32]] [--count N] [--wait MS]",
+        "send one client message exactly as given, as no program of the terminal would: KIND is an atom name (\"send\" "
+        "a send kind of the tool's own), a value \"reply\" is the tool's own window and \"property\" the property "
+        "written there with --property; --count sends it N times as fast as the server takes them; --wait prints the "
+        "answer to a send",
+        RunRaw },
     { "tap", "tap X Y", "press and release at a point of the screen", RunTap },
     { "press", "press X Y", "press at a point of the screen", RunPress },
     { "release", "release X Y", "release at a point of the screen", RunRelease },
