@@ -1,6 +1,8 @@
 #include "platform/x11/X11IncomingMessages.h"
 
 #include "platform/window/ForeignMessages.h"
+#include "platform/window/MessageQueue.h"
+#include "platform/window/WindowSystem.h"
 #include "platform/window/WindowApi.h"
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/WireMessage.h"
@@ -164,9 +166,17 @@ void X11IncomingMessages::HandleSend(const XClientMessageEvent& event, const Sen
 void X11IncomingMessages::HandleCancel(const WireCancel& cancel)
 {
     // The sender gave up: a send not yet picked up is taken back.
-    auto it = m_incoming.find(SendKey { static_cast<::Window>(cancel.reply_window), cancel.serial, cancel.token });
-    if (it != m_incoming.end() && WithdrawFromOutside(it->second))
-        m_incoming.erase(it);
+    SendKey key { static_cast<::Window>(cancel.reply_window), cancel.serial, cancel.token };
+    auto it = m_incoming.find(key);
+    if (it == m_incoming.end() || !WithdrawFromOutside(it->second))
+        return;
+    // Taken back unhandled. A window whose thread still looks for messages
+    // was only busy, not hung: the refusal tells the sender so.
+    auto window = LocalWindow(it->second->hwnd);
+    bool hung = !window || !window->queue || window->queue->Hung();
+    m_incoming.erase(it);
+    if (!hung)
+        Reply(key, 0, false);
 }
 
 void X11IncomingMessages::Reply(const SendKey& send, LRESULT result, bool handled)

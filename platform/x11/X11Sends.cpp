@@ -156,7 +156,8 @@ void X11Sends::HandleReply(const WireReply& reply)
         return;
     auto it = m_sends.find(reply.serial);
     if (it == m_sends.end()) {
-        // A late answer: the window that gave it is alive after all.
+        // A late answer, or the refusal of a send taken back by a window
+        // that was only busy: the window is alive after all.
         std::erase_if(m_hung, [&](const auto& mark) { return mark.second.serial == reply.serial; });
         return;
     }

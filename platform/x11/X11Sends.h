@@ -43,7 +43,8 @@ public:
     void Finish(const std::shared_ptr<ForeignSend>& send, bool answered, LRESULT result);
     // The sender waited its whole time-out: the window counts as hung, and
     // further sends to it fail at once for as long again, unless it answers
-    // the send given up meanwhile. A program that stays hung thus never
+    // the send given up meanwhile, or refuses it as a window that was only
+    // busy. A program that stays hung thus never
     // holds a sender for longer than the time-out at a stretch.
     void GiveUp(const std::shared_ptr<ForeignSend>& send, DWORD waited_ms);
     // The window went: its sends fail at once.
