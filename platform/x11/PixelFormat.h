@@ -22,6 +22,8 @@ public:
 
     int depth() const { return m_depth; }
     int bits_per_pixel() const { return m_bits_per_pixel; }
+    // Surface pixels are this format's pixels as they are.
+    bool direct() const { return m_direct; }
 
     // The pixels of `area` (clipped to the surface by the caller) as rows
     // for an XImage of this format.

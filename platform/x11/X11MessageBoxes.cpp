@@ -57,8 +57,7 @@ bool X11MessageBoxes::Show(int id, HWND owner, WStringView caption, WStringView 
         m_connection.WriteText(window, atoms.w32_box_text, Utf8FromWide(text));
         m_connection.WriteCardinals(window, atoms.w32_box_type, XA_CARDINAL, { static_cast<long>(type) });
         const Surface& surface = *box->picture.surface();
-        std::vector<std::uint32_t> pixels = m_format.Pack(surface, surface.Bounds());
-        box->window->Present(surface.Bounds(), pixels);
+        box->window->Present(surface, surface.Bounds());
         XErrorTrap trap(display);
         box->window->Show(true);
         m_boxes.push_back(std::move(box));

@@ -90,12 +90,10 @@ void X11Screen::Present(HWND hwnd, const Surface& surface, const RECT& dirty)
         std::min<LONG>(surface.height(), dirty.bottom) };
     if (window == None || area.right <= area.left || area.bottom <= area.top)
         return;
-    // The pixels are taken now: the surface goes on changing.
-    auto pixels = std::make_shared<std::vector<std::uint32_t>>(m_format.Pack(surface, area));
-    m_thread.Submit([this, window, area, pixels] {
-        X11Window* state = m_windows.Find(window);
-        if (state && !m_connection.lost())
-            state->Present(area, *pixels);
+    // The pixels reach the server before the surface changes again.
+    m_thread.Call([&] {
+        if (X11Window* state = m_windows.Find(window); state && !m_connection.lost())
+            state->Present(surface, area);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Window.h"
 
+#include "platform/gdi/Surface.h"
 #include "platform/window/WindowTypes.h"
 #include "platform/x11/PixelFormat.h"
 #include "platform/x11/XConnection.h"
@@ -8,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <vector>
 #include <unistd.h>
 
 namespace ce {
@@ -178,17 +180,29 @@ void X11Window::Show(bool visible)
         XWithdrawWindow(display, m_window, m_connection.screen());
 }
 
-void X11Window::Present(const RECT& area, std::vector<std::uint32_t>& pixels)
+void X11Window::Present(const Surface& surface, const RECT& area)
+{
+    // A format the server takes as it is is sent from the surface itself,
+    // with no copy of a frame made and dropped for every paint.
+    if (m_format.direct()) {
+        // Xlib only reads the pixels.
+        XImage image = m_format.Image(const_cast<std::uint32_t*>(surface.data()), surface.width(), surface.height());
+        PutImage(area, image, POINT { 0, 0 });
+        return;
+    }
+    std::vector<std::uint32_t> pixels = m_format.Pack(surface, area);
+    XImage image = m_format.Image(pixels.data(), area.right - area.left, area.bottom - area.top);
+    PutImage(area, image, POINT { area.left, area.top });
+}
+
+void X11Window::PutImage(const RECT& area, XImage& image, POINT image_origin)
 {
     RECT clipped { std::max<LONG>(0, area.left), std::max<LONG>(0, area.top), std::min<LONG>(m_width, area.right),
         std::min<LONG>(m_height, area.bottom) };
     if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
         return;
-    int width = area.right - area.left;
-    int height = area.bottom - area.top;
     ::Display* display = m_connection.display();
-    XImage image = m_format.Image(pixels.data(), width, height);
-    XPutImage(display, m_backing, m_gc, &image, clipped.left - area.left, clipped.top - area.top, clipped.left,
+    XPutImage(display, m_backing, m_gc, &image, clipped.left - image_origin.x, clipped.top - image_origin.y, clipped.left,
         clipped.top, static_cast<unsigned>(clipped.right - clipped.left), static_cast<unsigned>(clipped.bottom - clipped.top));
     XClearArea(display, m_window, clipped.left, clipped.top, static_cast<unsigned>(clipped.right - clipped.left),
         static_cast<unsigned>(clipped.bottom - clipped.top), False);

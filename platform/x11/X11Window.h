@@ -11,6 +11,7 @@
 namespace ce {
 
 class PixelFormat;
+class Surface;
 class XConnection;
 
 // The X window of one of this process's top-level windows. What was
@@ -45,10 +46,14 @@ public:
     // window manager has is kept above the others by it.
     void SetTopMost(bool topmost);
 
-    // Pixels of `area` packed for the screen's format.
-    void Present(const RECT& area, std::vector<std::uint32_t>& pixels);
+    // `area` of the window from `surface`, the window's pixels. The
+    // surface may change again once this returns.
+    void Present(const Surface& surface, const RECT& area);
 
 private:
+    // `area` of the window from `image`, whose top-left pixel lies at
+    // `image_origin` of the window.
+    void PutImage(const RECT& area, XImage& image, POINT image_origin);
     void MakeBacking(int width, int height);
     void SetUnmanaged(bool unmanaged);
 
