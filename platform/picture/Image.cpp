@@ -46,6 +46,16 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(LPCWSTR path)
     if (!file)
         return std::nullopt;
     std::vector<std::uint8_t> bytes;
+    // A file says its size, so that the bytes are read in place, not
+    // copied again each time a growing buffer moves.
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        long size = std::ftell(file.get());
+        if (size > kMaxFileSize)
+            return std::nullopt;
+        if (size > 0)
+            bytes.reserve(static_cast<std::size_t>(size));
+        std::rewind(file.get());
+    }
     std::uint8_t chunk[64 * 1024];
     std::size_t count = 0;
     while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
