@@ -41,7 +41,10 @@ bool DeviceValue::Write(DWORD value) const
 {
     char text[24];
     std::snprintf(text, sizeof text, m_format == Format::Hex ? "0x%08x\n" : "%u\n", static_cast<unsigned>(value));
-    return HostStateFile::Replace(HostPath(), text);
+    // A device's register: other programs must never read half a value,
+    // but a power loss resets the device anyway, so nothing waits for the
+    // storage.
+    return HostStateFile::Replace(HostPath(), text, HostStateFile::Durability::Transient);
 }
 
 }

@@ -46,7 +46,9 @@ bool MemoryDivision::Write(const Pages& pages)
 {
     std::string content = "store " + std::to_string(pages.store) + "\nram " + std::to_string(pages.ram) + "\npage "
         + std::to_string(pages.page_size) + "\n";
-    return HostStateFile::Replace(HostPath(), content);
+    // The system's own setting, which a power loss resets: nothing waits
+    // for the storage.
+    return HostStateFile::Replace(HostPath(), content, HostStateFile::Durability::Transient);
 }
 
 }
