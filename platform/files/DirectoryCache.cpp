@@ -160,6 +160,8 @@ void DirectoryCache::TakeReports()
         case FolderWatch::Change::Kind::Removed:
             RemoveName(it->second.names, change.name);
             break;
+        case FolderWatch::Change::Kind::Written:
+            break;
         default:
             Forget(it);
             break;

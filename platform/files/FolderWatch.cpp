@@ -9,6 +9,7 @@ namespace ce {
 namespace {
 
 constexpr std::uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kContentChanges = IN_MODIFY | IN_CLOSE_WRITE;
 constexpr std::uint32_t kFolderChanges = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
 }
@@ -19,11 +20,14 @@ FolderWatch::FolderWatch()
 {
 }
 
-int FolderWatch::Add(const std::string& folder)
+int FolderWatch::Add(const std::string& folder, bool contents)
 {
     if (!m_fd)
         return -1;
-    return ::inotify_add_watch(m_fd.get(), folder.c_str(), kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    std::uint32_t mask = kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (contents)
+        mask |= kContentChanges;
+    return ::inotify_add_watch(m_fd.get(), folder.c_str(), mask);
 }
 
 void FolderWatch::Remove(int watch)
@@ -62,6 +66,8 @@ std::vector<FolderWatch::Change> FolderWatch::Take()
                 changes.push_back({ Change::Kind::Added, event.wd, std::string(name) });
             else if (event.mask & (IN_DELETE | IN_MOVED_FROM))
                 changes.push_back({ Change::Kind::Removed, event.wd, std::string(name) });
+            else if (event.mask & kContentChanges)
+                changes.push_back({ Change::Kind::Written, event.wd, std::string(name) });
             else if (event.mask & kFolderChanges)
                 changes.push_back({ Change::Kind::FolderGone, event.wd, {} });
         }

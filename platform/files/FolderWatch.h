@@ -20,14 +20,16 @@ public:
     bool usable() const { return static_cast<bool>(m_fd); }
 
     // A watch on the entries of a host folder, or -1. The same folder
-    // always gives the same watch.
-    int Add(const std::string& folder);
+    // always gives the same watch. With `contents`, writes to its files are
+    // reported too.
+    int Add(const std::string& folder, bool contents = false);
     void Remove(int watch);
 
     struct Change {
         enum class Kind {
             Added,      // `name` appeared in the watched folder
             Removed,    // `name` left it
+            Written,    // `name` was written to (with `contents` only)
             FolderGone, // the folder itself was deleted or moved; its watch ends
             Lost,       // reports were dropped: every watch must be taken again
         };

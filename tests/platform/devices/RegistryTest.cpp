@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -338,6 +339,21 @@ TEST_F(Registry, AFileEditedInPlaceFromOutsideIsSeenByTheNextRead)
         EXPECT_EQ(GetDword(key, u"Volume"), 0x22222222u);
         RegCloseKey(key);
     }
+}
+
+// Reads in a row take what was read before while nothing changed; a file
+// another program put in place between them is read again.
+TEST_F(Registry, AFileReplacedFromOutsideBetweenTwoReadsIsSeenByTheSecond)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, u"ControlPanel\\Volume");
+    ASSERT_EQ(SetDword(key, u"Volume", 0x11111111), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, u"Volume"), 0x11111111u);
+    EXPECT_EQ(GetDword(key, u"Volume"), 0x11111111u);
+
+    m_device.WriteFile(".device/registry.txt.edited", "[HKEY_CURRENT_USER\\ControlPanel\\Volume]\n\"Volume\"=dword:22222222\n");
+    std::filesystem::rename(m_device.Host(".device/registry.txt.edited"), m_device.Host(".device/registry.txt"));
+    EXPECT_EQ(GetDword(key, u"Volume"), 0x22222222u);
+    RegCloseKey(key);
 }
 
 TEST_F(Registry, AKeyRemovedFromTheFileReportsThatItWasDeleted)
