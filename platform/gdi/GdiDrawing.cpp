@@ -56,6 +56,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
         return origin->Row(row) + column;
     };
     for (const RECT& area : clip.rects()) {
+        if (!same)
+            target->WillOverwrite(area);
+        // Whole rows of surfaces of one width lie one after another: they
+        // are one copy (in either direction within one surface).
+        if (!before && dx == 0 && area.left == 0 && area.right == target->width() && origin->width() == target->width()) {
+            std::memmove(target->Row(area.top), origin->Row(area.top + dy),
+                static_cast<std::size_t>(area.bottom - area.top) * target->width() * sizeof(std::uint32_t));
+            to->NoteDrawn(area);
+            continue;
+        }
         auto copy_row = [&](LONG row) {
             std::memmove(target->Row(row) + area.left, source_at(area.left + dx, row + dy),
                 static_cast<std::size_t>(area.right - area.left) * sizeof(std::uint32_t));

@@ -22,16 +22,21 @@ public:
         return spare;
     }
 
-    // `size` black pixels.
-    std::vector<std::uint32_t> Take(std::size_t size)
+    // Room for `size` pixels: black ones, or with `stale` set, those of a
+    // surface gone before, still to be made black.
+    std::vector<std::uint32_t> Take(std::size_t size, bool& stale)
     {
         std::vector<std::uint32_t> pixels;
+        stale = false;
         if (size >= kWorthKeeping) {
             std::lock_guard lock(m_mutex);
             if (m_pixels.capacity() >= size && m_pixels.capacity() <= 2 * size)
                 pixels.swap(m_pixels);
         }
-        pixels.assign(size, 0);
+        if (pixels.size() == size)
+            stale = true;
+        else
+            pixels.assign(size, 0);
         return pixels;
     }
 
@@ -56,13 +61,19 @@ private:
 Surface::Surface(int width, int height)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
-    , m_pixels(SpareBuffer::Instance().Take(static_cast<std::size_t>(m_width) * m_height))
+    , m_pixels(SpareBuffer::Instance().Take(static_cast<std::size_t>(m_width) * m_height, m_blacken_pending))
 {
 }
 
 Surface::~Surface()
 {
     SpareBuffer::Instance().GiveBack(m_pixels);
+}
+
+void Surface::BlackenNow() const
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), 0u);
+    m_blacken_pending = false;
 }
 
 std::uint32_t Surface::Pixel(int x, int y) const

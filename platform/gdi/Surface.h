@@ -21,11 +21,28 @@ public:
 
     int width() const { return m_width; }
     int height() const { return m_height; }
-    std::uint32_t* Row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
-    const std::uint32_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
-    std::uint32_t* data() { return m_pixels.data(); }
-    const std::uint32_t* data() const { return m_pixels.data(); }
+    std::uint32_t* Row(int y) { return data() + static_cast<std::size_t>(y) * m_width; }
+    const std::uint32_t* Row(int y) const { return data() + static_cast<std::size_t>(y) * m_width; }
+    std::uint32_t* data()
+    {
+        Blacken();
+        return m_pixels.data();
+    }
+    const std::uint32_t* data() const
+    {
+        Blacken();
+        return m_pixels.data();
+    }
     RECT Bounds() const { return RECT { 0, 0, m_width, m_height }; }
+
+    // Called by whoever is about to write every pixel of `area` without
+    // reading any: when that is the whole surface, a new surface need not
+    // be made black first.
+    void WillOverwrite(const RECT& area)
+    {
+        if (m_blacken_pending && area.left <= 0 && area.top <= 0 && area.right >= m_width && area.bottom >= m_height)
+            m_blacken_pending = false;
+    }
 
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t pixel);
@@ -42,9 +59,20 @@ public:
     }
 
 private:
+    // A surface that took the pixels of one gone before it turns them black
+    // on its first use, unless it is overwritten whole first.
+    void Blacken() const
+    {
+        if (m_blacken_pending)
+            BlackenNow();
+    }
+    void BlackenNow() const;
+
     int m_width { 0 };
     int m_height { 0 };
-    std::vector<std::uint32_t> m_pixels;
+    // Before the pixels, which set it as they are taken.
+    mutable bool m_blacken_pending { false };
+    mutable std::vector<std::uint32_t> m_pixels;
 };
 
 }

@@ -112,6 +112,42 @@ TEST(BitBlt, OnlyTheCopyOperationIsSupported)
     EXPECT_FALSE(BitBlt(a.dc(), 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
 }
 
+// Large bitmaps take the pixels of the last one deleted. Whatever the new
+// one is used for first, it shows black where nothing was drawn yet.
+TEST(BitBlt, ANewBitmapIsBlackAlsoWhenItTakesThePixelsOfOneJustDeleted)
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    struct Case {
+        const char* name;
+        RECT copied; // from a blue source, before anything is read
+    };
+    const Case cases[] = {
+        { "read first", { 0, 0, 0, 0 } },
+        { "a part copied over first", { 5, 5, 15, 15 } },
+        { "copied over whole first", { 0, 0, kWidth, kHeight } },
+    };
+    Canvas blue(kWidth, kHeight, RGB(0, 0, 255));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { Canvas gone(kWidth, kHeight, RGB(255, 255, 255)); }
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        if (c.copied.right > c.copied.left) {
+            BitBlt(dc, c.copied.left, c.copied.top, c.copied.right - c.copied.left, c.copied.bottom - c.copied.top,
+                blue.dc(), 0, 0, SRCCOPY);
+        }
+        for (POINT at : { POINT { 0, 0 }, POINT { 10, 10 }, POINT { kWidth - 1, kHeight - 1 } }) {
+            COLORREF expected = PtInRect(&c.copied, at) ? RGB(0, 0, 255) : RGB(0, 0, 0);
+            EXPECT_EQ(GetPixel(dc, at.x, at.y), expected) << at.x << "," << at.y;
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+}
+
 TEST(GdiObjects, ABitmapSelectedIntoADcIsNotDeletedUntilPutBack)
 {
     HDC dc = CreateCompatibleDC(nullptr);
