@@ -4,7 +4,9 @@
 // again, the volume number through a freshly made font) and copies it to
 // the window's surface in one BitBlt. Measured against a plain copy of an
 // 800x480 32-bit frame in the same run (goal: a frame costs at most 3
-// copies), with opaque item pictures and with alpha-blended ones.
+// copies), with opaque item pictures, with pictures like the terminal's
+// own (opaque, with rounded corners left out and their edges blended) and
+// with every pixel of them blended.
 // Usage: gdi_bench [frames]
 
 #include "platform/core/DeviceRoot.h"
@@ -17,8 +19,8 @@
 #include "ui/ScreenManager.h"
 
 #include <algorithm>
-#include <utility>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using launcher::settings::DeviceSettings;
@@ -40,10 +43,24 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 480;
 constexpr int kItems = 12;
 
+enum class Alpha { None, Edges, Everywhere };
+
+// Coverage of a pixel of a `width` x `height` button with corners of
+// radius 16 rounded off, blended over one pixel at the edge.
+std::uint8_t RoundedCoverage(int x, int y, int width, int height)
+{
+    constexpr double kRadius = 16;
+    double cx = std::clamp(x + 0.5, kRadius, width - kRadius);
+    double cy = std::clamp(y + 0.5, kRadius, height - kRadius);
+    double outside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - (kRadius - 0.5);
+    return static_cast<std::uint8_t>(std::clamp(1.0 - outside, 0.0, 1.0) * 255);
+}
+
 // A 24-bit or 32-bit (with alpha) bitmap file with a gradient, like the
 // launcher's pictures.
-void WriteBmp(const fs::path& path, int width, int height, bool alpha)
+void WriteBmp(const fs::path& path, int width, int height, Alpha coverage = Alpha::None)
 {
+    const bool alpha = coverage != Alpha::None;
     int bytes_per_pixel = alpha ? 4 : 3;
     int stride = (width * bytes_per_pixel + 3) & ~3;
     std::uint32_t header_size = alpha ? 56 : 40;
@@ -75,7 +92,9 @@ void WriteBmp(const fs::path& path, int width, int height, bool alpha)
             p[0] = static_cast<std::uint8_t>(x * 255 / width);
             p[1] = static_cast<std::uint8_t>(y * 255 / height);
             p[2] = 128;
-            if (alpha)
+            if (coverage == Alpha::Edges)
+                p[3] = RoundedCoverage(x, height - 1 - y, width, height);
+            else if (coverage == Alpha::Everywhere)
                 p[3] = static_cast<std::uint8_t>((x + y) % 4 == 0 ? 0 : 255 - (x % 128));
         }
     }
@@ -83,12 +102,13 @@ void WriteBmp(const fs::path& path, int width, int height, bool alpha)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), size);
 }
 
-// launcher.dat with twelve items in three rows of four.
-std::string LauncherDat(bool alpha_buttons)
+// launcher.dat with twelve items in three rows of four, each showing
+// \ResidentFlash\items\PICTURE.
+std::string LauncherDat(const std::string& picture_name)
 {
     std::string dat;
+    const std::string picture = "\\ResidentFlash\\items\\" + picture_name;
     for (int i = 0; i < kItems; ++i) {
-        std::string picture = alpha_buttons ? "\\ResidentFlash\\items\\button_alpha.bmp" : "\\ResidentFlash\\items\\button.bmp";
         dat += "[" + std::to_string(i) + "]\r\n";
         dat += "x=" + std::to_string(40 + (i % 4) * 185) + "\r\ny=" + std::to_string(110 + (i / 4) * 125) + "\r\n";
         dat += "w=150\r\nh=120\r\nenable=1\r\n";
@@ -98,11 +118,11 @@ std::string LauncherDat(bool alpha_buttons)
 }
 
 // Opens the home screen on the item table of launcher.dat.
-void OpenHome(const fs::path& root, HWND window, bool alpha_buttons)
+void OpenHome(const fs::path& root, HWND window, const std::string& picture_name)
 {
     ScreenManager::Instance()->HandleMessage(launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_HOME);
     DeviceSettings::Release();
-    std::ofstream(root / "ResidentFlash/Quilmet/Launcher/launcher.dat", std::ios::binary) << LauncherDat(alpha_buttons);
+    std::ofstream(root / "ResidentFlash/Quilmet/Launcher/launcher.dat", std::ios::binary) << LauncherDat(picture_name);
     if (!DeviceSettings::Instance().LoadConfiguration(window, nullptr))
         std::fprintf(stderr, "cannot load the configuration\n");
     DeviceSettings::Instance().SetVolume(7);
@@ -145,14 +165,15 @@ int main(int argc, char** argv)
     int frames = argc > 1 ? std::max(5, std::atoi(argv[1])) : 200;
     fs::path root = fs::temp_directory_path() / ("gdi_bench_" + std::to_string(getpid()));
     fs::path images = root / "ResidentFlash/Quilmet/Launcher/res/Img";
-    WriteBmp(images / "launcher_bg.bmp", kWidth, kHeight, false);
-    WriteBmp(images / "trelin_logo.bmp", 250, 100, false);
+    WriteBmp(images / "launcher_bg.bmp", kWidth, kHeight);
+    WriteBmp(images / "trelin_logo.bmp", 250, 100);
     for (int level = 0; level < 7; ++level)
-        WriteBmp(images / ("antenna_lv" + std::to_string(level) + ".bmp"), 65, 30, false);
-    WriteBmp(images / "launcher_vol.bmp", 114, 49, false);
-    WriteBmp(images / "launcher_vol_mute.bmp", 114, 49, false);
-    WriteBmp(root / "ResidentFlash/items/button.bmp", 150, 120, false);
-    WriteBmp(root / "ResidentFlash/items/button_alpha.bmp", 150, 120, true);
+        WriteBmp(images / ("antenna_lv" + std::to_string(level) + ".bmp"), 65, 30);
+    WriteBmp(images / "launcher_vol.bmp", 114, 49);
+    WriteBmp(images / "launcher_vol_mute.bmp", 114, 49);
+    WriteBmp(root / "ResidentFlash/items/button.bmp", 150, 120);
+    WriteBmp(root / "ResidentFlash/items/button_edges.bmp", 150, 120, Alpha::Edges);
+    WriteBmp(root / "ResidentFlash/items/button_blended.bmp", 150, 120, Alpha::Everywhere);
     std::ofstream(root / "ResidentFlash/Quilmet/Launcher/config.ini", std::ios::binary)
         << "[path]\r\nnandflash=\\ResidentFlash\r\n";
     ce::DeviceRoot::Set(root.string());
@@ -175,17 +196,22 @@ int main(int argc, char** argv)
         asm volatile("" : : "r"(destination.data()) : "memory");
     };
     // The first paint warms the caches, the font lookup and the glyph.
-    OpenHome(root, window, false);
+    OpenHome(root, window, "button.bmp");
     paint();
     auto [copy_time, frame] = CopyAndFrame(frames, copy, paint);
-    OpenHome(root, window, true);
+    OpenHome(root, window, "button_edges.bmp");
     paint();
-    auto [copy_time_alpha, frame_alpha] = CopyAndFrame(frames, copy, paint);
+    auto [copy_time_edges, frame_edges] = CopyAndFrame(frames, copy, paint);
+    OpenHome(root, window, "button_blended.bmp");
+    paint();
+    auto [copy_time_blended, frame_blended] = CopyAndFrame(frames, copy, paint);
 
-    std::printf("plain 800x480 copy:                 %8.1f us\n", copy_time);
-    std::printf("home screen frame:                  %8.1f us  (%.1fx the copy)\n", frame, frame / copy_time);
-    std::printf("home screen frame, alpha buttons:   %8.1f us  (%.1fx the copy beside it)\n", frame_alpha,
-        frame_alpha / copy_time_alpha);
+    std::printf("plain 800x480 copy:                         %8.1f us\n", copy_time);
+    std::printf("home screen frame:                          %8.1f us  (%.1fx the copy)\n", frame, frame / copy_time);
+    std::printf("home screen frame, buttons with soft edges: %8.1f us  (%.1fx the copy beside it)\n", frame_edges,
+        frame_edges / copy_time_edges);
+    std::printf("home screen frame, every button pixel blended: %5.1f us  (%.1fx the copy beside it)\n", frame_blended,
+        frame_blended / copy_time_blended);
     std::printf("goal: a frame at most 3x the copy: %s\n", frame <= 3 * copy_time ? "met" : "NOT met");
 
     ReleaseDC(window, target);

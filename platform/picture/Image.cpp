@@ -30,11 +30,30 @@ inline std::uint32_t Blend(std::uint32_t pixel, std::uint32_t under, std::uint32
     return red_blue | green;
 }
 
-// Blending is exact at 0 and 255 too, so a row needs no branch (and the
-// compiler can vectorise it).
+// Pictures with alpha are mostly opaque, with some pixels left out and a
+// few blended at the edges: eight pixels all opaque are copied, eight all
+// left out are skipped, and others blended, which gives the same pixels
+// (blending is exact at 0 and 255) without a branch for every pixel.
 void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    constexpr std::size_t kBlock = 8;
+    std::size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        std::uint32_t all = 0xFF;
+        std::uint32_t any = 0;
+        for (std::size_t k = i; k < i + kBlock; ++k) {
+            all &= src[k] >> 24;
+            any |= src[k] >> 24;
+        }
+        if (all == 0xFF) {
+            for (std::size_t k = i; k < i + kBlock; ++k)
+                dst[k] = src[k] & 0x00FFFFFF;
+        } else if (any != 0) {
+            for (std::size_t k = i; k < i + kBlock; ++k)
+                dst[k] = Blend(src[k], dst[k], src[k] >> 24);
+        }
+    }
+    for (; i < count; ++i)
         dst[i] = Blend(src[i], dst[i], src[i] >> 24);
 }
 
@@ -151,13 +170,28 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
     // Nearest pixel: destination column c samples source column
     // c * source_width / width, and likewise for rows.
     const RECT bounds = clip.Bounds();
-    std::vector<int> columns(static_cast<std::size_t>(bounds.right - bounds.left));
-    for (LONG c = bounds.left; c < bounds.right; ++c)
-        columns[c - bounds.left] = static_cast<int>(static_cast<std::int64_t>(c - x) * m_image.width / width);
     const bool same_width = width == m_image.width;
     const bool blend = m_image.has_alpha;
+    std::vector<int> columns;
+    if (!same_width) {
+        columns.resize(static_cast<std::size_t>(bounds.right - bounds.left));
+        for (LONG c = bounds.left; c < bounds.right; ++c)
+            columns[c - bounds.left] = static_cast<int>(static_cast<std::int64_t>(c - x) * m_image.width / width);
+    }
 
     for (const RECT& piece : clip.rects()) {
+        if (!blend)
+            target->WillOverwrite(piece);
+        // An opaque picture as wide as the surface, unscaled, over whole
+        // rows: its rows and the surface's lie alike, one copy.
+        if (!blend && same_width && height == m_image.height && x == 0 && piece.left == 0
+            && piece.right == target->width() && m_image.width == target->width()) {
+            std::memcpy(target->Row(piece.top),
+                m_image.pixels.data() + static_cast<std::size_t>(piece.top - y) * m_image.width,
+                static_cast<std::size_t>(piece.bottom - piece.top) * m_image.width * sizeof(std::uint32_t));
+            dc->NoteDrawn(piece);
+            continue;
+        }
         for (LONG row = piece.top; row < piece.bottom; ++row) {
             int source_row = static_cast<int>(static_cast<std::int64_t>(row - y) * m_image.height / height);
             const std::uint32_t* src = m_image.pixels.data() + static_cast<std::size_t>(source_row) * m_image.width;
