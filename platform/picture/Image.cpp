@@ -6,6 +6,7 @@
 #include "platform/picture/JpegDecoder.h"
 #include "platform/picture/PngCodec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -55,6 +56,31 @@ void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src
     }
     for (; i < count; ++i)
         dst[i] = Blend(src[i], dst[i], src[i] >> 24);
+}
+
+// Opaque pixels of a picture with alpha, in the surfaces' own form.
+void CopyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        dst[i] = src[i] & 0x00FFFFFF;
+}
+
+std::pair<int, int> LongestOpaqueStretch(const std::uint32_t* row, int width)
+{
+    std::pair<int, int> longest { 0, 0 };
+    for (int x = 0; x < width;) {
+        if ((row[x] >> 24) != 0xFF) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < width && (row[end] >> 24) == 0xFF)
+            ++end;
+        if (end - x > longest.second - longest.first)
+            longest = { x, end };
+        x = end;
+    }
+    return longest;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(LPCWSTR path)
@@ -138,11 +164,18 @@ void Image::Keep(DecodedImage decoded, int format)
     }
     m_image = std::move(decoded);
     m_format = format;
+    m_opaque.clear();
+    if (m_image.has_alpha) {
+        m_opaque.reserve(static_cast<std::size_t>(m_image.height));
+        for (int y = 0; y < m_image.height; ++y)
+            m_opaque.push_back(LongestOpaqueStretch(m_image.pixels.data() + static_cast<std::size_t>(y) * m_image.width, m_image.width));
+    }
 }
 
 void Image::Destroy()
 {
     m_image = DecodedImage();
+    m_opaque.clear();
     m_format = FormatUnknown;
 }
 
@@ -200,6 +233,16 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
                 // Opaque pictures keep 0x00RRGGBB pixels: a row is one copy.
                 std::memcpy(dst + piece.left, src + (piece.left - x),
                     static_cast<std::size_t>(piece.right - piece.left) * sizeof(std::uint32_t));
+                continue;
+            }
+            if (same_width && height == m_image.height) {
+                // Blended on either side of the row's opaque stretch.
+                const Stretch& opaque = m_opaque[static_cast<std::size_t>(source_row)];
+                const LONG from = std::clamp<LONG>(x + opaque.first, piece.left, piece.right);
+                const LONG to = std::clamp<LONG>(x + opaque.second, from, piece.right);
+                BlendRow(dst + piece.left, src + (piece.left - x), static_cast<std::size_t>(from - piece.left));
+                CopyOpaque(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
+                BlendRow(dst + to, src + (to - x), static_cast<std::size_t>(piece.right - to));
                 continue;
             }
             if (same_width) {

@@ -8,6 +8,9 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/picture/DecodedImage.h"
 
+#include <utility>
+#include <vector>
+
 namespace ce {
 
 class Image {
@@ -49,8 +52,13 @@ private:
     static bool DecodeAs(Bytes data, int format, DecodedImage& out);
     void Keep(DecodedImage decoded, int format);
 
+    // Columns [first, second) of a row of a picture with alpha: its longest
+    // stretch of opaque pixels, copied without blending.
+    using Stretch = std::pair<int, int>;
+
     DecodedImage m_image;
     int m_format { FormatUnknown };
+    std::vector<Stretch> m_opaque;
 };
 
 }
