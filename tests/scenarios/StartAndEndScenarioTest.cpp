@@ -82,7 +82,10 @@ TEST_F(StartAndEnd, TheServiceTapsAndYesLeaveToTheDesktop)
     StartLauncher();
     RunProgram("\\ResidentFlash\\Quilmet\\Quilmet.exe");
     RunProgram("\\ResidentFlash\\programs\\TextInbox.exe");
-    ASSERT_TRUE(WaitFor([&] { return Termctl({ "find", "--title", "TextInbox" }).exit_code == 0; }));
+    RunProgram("\\ResidentFlash\\programs\\LinkAgent.exe");
+    RunProgram("\\ResidentFlash\\programs\\TariffBox.exe");
+    for (const char* title : { "TextInbox", "LinkAgent", "TariffBox" })
+        ASSERT_TRUE(WaitFor([&] { return Termctl({ "find", "--title", title }).exit_code == 0; })) << title;
     ASSERT_EQ(Termctl({ "key", "launcher" }).exit_code, 0);
 
     // Zone 2, 0, 3, 4, 1: the middle of the left edge, the top edge, the
@@ -96,11 +99,18 @@ TEST_F(StartAndEnd, TheServiceTapsAndYesLeaveToTheDesktop)
     EXPECT_EQ(launcher().Wait(15000), 0);
     EXPECT_TRUE(WaitFor([&] { return Termctl({ "find", "--class", "HHTaskBar" }).exit_code == 0; }));
     EXPECT_TRUE(IsRunning("explorer.exe"));
-    EXPECT_TRUE(WaitFor([&] { return !IsRunning("Quilmet.exe") && !IsRunning("TextInbox.exe"); }));
-    for (const char* program : { "Quilmet.exe", "TextInbox.exe" }) {
-        auto received = ReceivedBy(program);
-        EXPECT_TRUE(std::any_of(received.begin(), received.end(), [](const auto& m) { return m.msg == WM_DESTROY; }))
-            << program;
+    // The modem and meter programs are asked to quit with a message of
+    // their own; the others are destroyed.
+    struct Ending {
+        const char* program;
+        UINT message;
+    };
+    for (Ending ending : { Ending { "Quilmet.exe", WM_DESTROY }, Ending { "TextInbox.exe", WM_DESTROY },
+             Ending { "LinkAgent.exe", 2119 }, Ending { "TariffBox.exe", 2119 } }) {
+        EXPECT_TRUE(WaitFor([&] { return !IsRunning(ending.program); })) << ending.program;
+        auto received = ReceivedBy(ending.program);
+        EXPECT_TRUE(std::any_of(received.begin(), received.end(), [&](const auto& m) { return m.msg == ending.message; }))
+            << ending.program;
     }
 }
 

@@ -76,6 +76,8 @@ struct Peer {
     // A program that stops answering, or ends, once this message comes.
     std::optional<UINT> hang_on;
     std::optional<UINT> die_on;
+    // A message of the program's own that ends it, as WM_CLOSE does.
+    std::optional<UINT> quit_message;
     // What the window shows instead of its title, when given.
     ce::Image picture;
     // The answer to a send from another program.
@@ -138,6 +140,10 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             while (true)
                 pause();
         }
+        if (peer->quit_message == message) {
+            DestroyWindow(hwnd);
+            return 0;
+        }
     }
     switch (message) {
     case WM_PAINT:
@@ -192,6 +198,7 @@ int RunPeer(Arguments& arguments)
     std::optional<std::string> picture = arguments.Option("--picture");
     std::optional<std::string> hang_on = arguments.Option("--hang-on");
     std::optional<std::string> die_on = arguments.Option("--die-on");
+    std::optional<std::string> quit_on = arguments.Option("--quit-on");
     bool hidden = arguments.Flag("--hidden");
     RECT place = TakeRect(arguments);
     arguments.Finish();
@@ -207,6 +214,8 @@ int RunPeer(Arguments& arguments)
         peer.die_on = ParseMessage(*die_on);
     if (result)
         peer.result = static_cast<LRESULT>(static_cast<std::int32_t>(ParseWord(*result, "--result")));
+    if (quit_on)
+        peer.quit_message = ParseMessage(*quit_on);
     if (picture && !peer.picture.Load(ce::WideFromUtf8(*picture).c_str(), ce::Image::FormatBmp))
         throw Failure("cannot load the picture \"" + *picture + "\"");
     RequireDisplay();
