@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <mutex>
 
 namespace ce {
@@ -67,6 +68,20 @@ const Alsa& Library()
     return alsa;
 }
 
+// What this host offers to play sound on.
+HostSound::Outputs ThisHostsOutputs()
+{
+    HostSound::Outputs outputs;
+    outputs.device_folder = "/dev/snd";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+        outputs.runtime_folder = runtime;
+    outputs.sound_server_named = std::getenv("PULSE_SERVER") != nullptr;
+    outputs.alsa_configurations.push_back("/etc/asound.conf");
+    if (const char* home = std::getenv("HOME"))
+        outputs.alsa_configurations.push_back(std::string(home) + "/.asoundrc");
+    return outputs;
+}
+
 struct DeviceChoice {
     std::mutex mutex;
     bool chosen { false };
@@ -87,11 +102,36 @@ std::string HostSound::Device()
     std::lock_guard lock(choice.mutex);
     if (!choice.chosen) {
         const char* configured = std::getenv("CE_SOUND_DEVICE");
-        std::string name = configured ? configured : "default";
+        std::string name = configured ? configured : CanPlay(ThisHostsOutputs()) ? "default" : "none";
         choice.name = name == "none" ? std::string() : name;
         choice.chosen = true;
     }
     return choice.name;
+}
+
+bool HostSound::CanPlay(const Outputs& outputs)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (outputs.sound_server_named)
+        return true;
+    for (const std::string& configuration : outputs.alsa_configurations) {
+        if (fs::exists(configuration, error))
+            return true;
+    }
+    if (!outputs.runtime_folder.empty()) {
+        for (const char* socket : { "pulse/native", "pipewire-0" }) {
+            if (fs::exists(fs::path(outputs.runtime_folder) / socket, error))
+                return true;
+        }
+    }
+    // Playback nodes are named pcmC<card>D<device>p.
+    for (fs::directory_iterator it(outputs.device_folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("pcmC") && name.ends_with("p"))
+            return true;
+    }
+    return false;
 }
 
 void HostSound::SetDevice(std::string name)
@@ -105,8 +145,10 @@ void HostSound::SetDevice(std::string name)
 std::unique_ptr<HostSound> HostSound::Open(const WaveFormat& format)
 {
     std::string device = Device();
+    if (device.empty())
+        return nullptr;
     const Alsa& alsa = Library();
-    if (device.empty() || !alsa.loaded())
+    if (!alsa.loaded())
         return nullptr;
     // Opened without waiting, so a device that another program holds counts
     // as no output instead of stopping the caller; played with waiting.

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -172,6 +175,42 @@ TEST_F(PlaySound, PlaysOnTheHostsSoundOutputWhenThereIsOne)
     std::vector<std::string> trace = TraceOf("waveout0", "play_sound");
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_NE(trace[0].find("\"duration_ms\":250,\"output\":\"host\",\"ok\":true"), std::string::npos) << trace[0];
+}
+
+
+// Whether a host can play sound at all is told by what it offers, before
+// libasound is loaded.
+TEST(HostSound, AHostCanPlayWithAPlaybackDeviceASoundServerOrAConfigurationOfItsOwn)
+{
+    testing_support::TempDevice scratch;
+    struct Case {
+        const char* name;
+        std::vector<std::string> files; // below the scratch folder
+        bool server_named;
+        bool can_play;
+    };
+    const Case cases[] = {
+        { "nothing at all", {}, false, false },
+        { "only a mixer and a capture device", { "snd/controlC0", "snd/pcmC0D0c", "snd/timer" }, false, false },
+        { "a playback device", { "snd/controlC0", "snd/pcmC0D0p" }, false, true },
+        { "a PulseAudio socket", { "run/pulse/native" }, false, true },
+        { "a PipeWire socket", { "run/pipewire-0" }, false, true },
+        { "a sound server named", {}, true, true },
+        { "an ALSA configuration", { "asoundrc" }, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = scratch.root() / c.name;
+        std::filesystem::create_directories(folder / "snd");
+        std::filesystem::create_directories(folder / "run");
+        for (const std::string& file : c.files) {
+            std::filesystem::create_directories((folder / file).parent_path());
+            std::ofstream(folder / file) << "";
+        }
+        ce::HostSound::Outputs outputs { (folder / "snd").string(), (folder / "run").string(), c.server_named,
+            { (folder / "asoundrc").string() } };
+        EXPECT_EQ(ce::HostSound::CanPlay(outputs), c.can_play);
+    }
 }
 
 }
