@@ -43,6 +43,17 @@ bool ScreenProbe::WaitForPixel(int x, int y, std::uint32_t colour, std::chrono::
     return false;
 }
 
+bool ScreenProbe::WaitForOtherPixel(int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout) const
+{
+    const Clock::time_point until = Clock::now() + timeout;
+    while (Clock::now() < until) {
+        if (Pixel(x, y) != colour)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 int ScreenProbe::RunBareClient(std::uint32_t colour)
 {
     Display* display = XOpenDisplay(nullptr);

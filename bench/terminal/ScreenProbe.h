@@ -22,6 +22,8 @@ public:
     // When the pixel first showed the colour, polled every fraction of a
     // millisecond; nothing in `timeout` counts as never.
     bool WaitForPixel(int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout, Clock::time_point& seen) const;
+    // When the pixel first showed another colour than `colour`.
+    bool WaitForOtherPixel(int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout) const;
 
     // The reference program: a bare X client that maps one 800x480 window
     // with a background of `colour` and waits to be ended.

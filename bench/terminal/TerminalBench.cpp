@@ -4,8 +4,8 @@
 //   - start to the first paint of the home screen, against a bare X client
 //     that maps one window (the navigation data copy is timed apart, from
 //     the launcher's own log);
-//   - a volume key (termctl key) to the volume bar on the screen, against
-//     starting termctl for nothing;
+//   - a volume key to the volume bar on the screen, as the key driver hands
+//     it over and from termctl key, against starting termctl for nothing;
 //   - a tap on an item to its program's window in front, when the tap
 //     starts the program and when it brings it forward, against starting a
 //     program with termctl run;
@@ -17,6 +17,9 @@
 #include "ScreenProbe.h"
 #include "XvfbServer.h"
 
+#include "platform/core/DeviceRoot.h"
+#include "platform/devices/GpioEventQueue.h"
+#include "platform/devices/TerminalIoctl.h"
 #include "platform/picture/Image.h"
 #include "support/TempDevice.h"
 
@@ -153,6 +156,15 @@ void MeasureOnce(const ScreenProbe& probe, const std::string& self, Figures& fig
     start = Clock::now();
     Run(Termctl(root, { "backlight", "get" }));
     figures.Add("termctl started for nothing", Millis(Clock::now() - start));
+    // The key as the driver hands it over, without a program started for
+    // it; then, once the bar went again, the key from termctl.
+    ce::DeviceRoot::Set(root);
+    start = Clock::now();
+    ce::GpioEventQueue::Post({ PIO_EVENT_VOLUME_UP, 0 });
+    ce::GpioEventQueue::Post({ PIO_EVENT_VOLUME_UP, 1 });
+    if (probe.WaitForPixel(kSegmentX, kSegmentY, segment, kPatience, seen))
+        figures.Add("volume key (driver event) to the volume bar", Millis(seen - start));
+    probe.WaitForOtherPixel(kSegmentX, kSegmentY, segment, kPatience);
     start = Clock::now();
     Run(Termctl(root, { "key", "volup" }));
     if (probe.WaitForPixel(kSegmentX, kSegmentY, segment, kPatience, seen))
@@ -221,6 +233,7 @@ int main(int argc, char** argv)
     figures.Print("launcher: start to first paint", "ms", "at most 100 ms");
     figures.Print("launcher: navigation data copy (its log)", "ms");
     figures.Print("termctl started for nothing", "ms");
+    figures.Print("volume key (driver event) to the volume bar", "ms", "at most 30 ms");
     figures.Print("volume key (termctl key) to the volume bar", "ms", "at most 30 ms");
     figures.Print("termctl run: start to the program's window", "ms");
     figures.Print("tap to the program's window: started", "ms");
