@@ -72,8 +72,10 @@ protected:
     // A full-screen picture of the device, as a program shows it.
     ce::DecodedImage FullScreen(const std::u16string& ce_path) const;
 
-    // Polls until the condition holds or the time is up.
-    static bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 10000);
+    // Polls until the condition holds or the time is up. The time is
+    // generous: under the sanitizers on a busy machine, every look at the
+    // screen starts a slow program, and only a failure waits it out.
+    static bool WaitFor(const std::function<bool()>& condition, int timeout_ms = 30000);
 
     TempDevice m_device;
 
