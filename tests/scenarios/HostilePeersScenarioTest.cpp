@@ -125,10 +125,14 @@ TEST_F(HostilePeers, AFloodOfPostsLeavesTheLaunchersMemoryStateAndTapsAsTheyWere
     ASSERT_LT(flood_took, kSendTimeout) << "the flood outlasted the wait it was to fill";
     EXPECT_TRUE(WaitFor([&] { return m_device.DebugLog().find("the message queue is full") != std::string::npos; }));
     const Memory after = LauncherMemory();
-    // A generous bound: 16 MiB, or half of what
-    // it had before, whichever is more (a sanitizer build keeps freed memory
-    // aside for a while).
-    EXPECT_LT(after.peak - before.peak, std::max(16L * 1024, before.peak / 2))
+    // A generous bound: 32 MiB, or half of what it had before, whichever is
+    // more. The launcher's own queue holds 10,000 messages at most, but the
+    // X library reads whatever the server has sent it into a queue of its
+    // own before the display thread hands each on (some 200 bytes an
+    // event), and how far the display thread falls behind depends on the
+    // machine: peaks of 4 to 22 MiB more were seen. A sanitizer build also
+    // keeps freed memory aside for a while.
+    EXPECT_LT(after.peak - before.peak, std::max(32L * 1024, before.peak / 2))
         << "peak " << before.peak << " KiB before, " << after.peak << " after";
 
     std::this_thread::sleep_until(held_since + kSendTimeout + std::chrono::milliseconds(200));
