@@ -16,7 +16,8 @@ inline void CheckDecode(bool (*decode)(ce::Bytes, ce::DecodedImage&), const std:
     ce::DecodedImage image;
     if (!decode(ce::Bytes(data, size), image))
         return;
-    if (!ce::DecodedImage::SizeAcceptable(static_cast<std::uint64_t>(image.width), static_cast<std::uint64_t>(image.height))
+    if (!ce::DecodedImage::SizeAcceptable(
+            static_cast<std::uint64_t>(image.width), static_cast<std::uint64_t>(image.height))
         || image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
         std::abort();
 }

@@ -40,8 +40,8 @@ struct Loaded {
     bool operator==(const Loaded& other) const
     {
         return ok == other.ok && flash_root == other.flash_root && call_program == other.call_program
-            && navigation_program == other.navigation_program && state_file == other.state_file && company == other.company
-            && service_taps == other.service_taps
+            && navigation_program == other.navigation_program && state_file == other.state_file
+            && company == other.company && service_taps == other.service_taps
             && std::equal(items.begin(), items.end(), other.items.begin(), other.items.end(),
                 [](const LauncherItem& a, const LauncherItem& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
     }

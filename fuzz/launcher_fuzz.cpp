@@ -105,8 +105,10 @@ private:
             "[run]\r\nquilmet=\\ResidentFlash\\Quilmet\\Quilmet.exe\r\nkatrip=\\ResidentFlash\\VXRoad\\VXRoad.exe\r\n"
             "[setting]\r\ncompany=1\r\npath=\\ResidentFlash\\state.dat\r\n");
         root.Put(folder + "launcher.dat",
-            "[0]\r\ntitle=callservice\r\naction=message\r\nexetitle=Quilmet\r\nmessage=30583\r\nwparam=1\r\nlparam=2\r\n"
-            "[1]\r\ntitle=dmb\r\naction=excute\r\nexepath=\\ResidentFlash\\DMB\\DMBPlayer.exe\r\nexetitle=DMBPLAYER\r\nenable=1\r\n");
+            "[0]\r\ntitle=callservice\r\naction=message\r\nexetitle=Quilmet\r\nmessage=30583\r\nwparam=1\r\nlparam="
+            "2\r\n"
+            "[1]\r\ntitle=dmb\r\naction=excute\r\nexepath=\\ResidentFlash\\DMB\\DMBPlayer.exe\r\nexetitle="
+            "DMBPLAYER\r\nenable=1\r\n");
         // Installed, so that its item is kept; no program of this host, so
         // it never starts.
         root.Put("ResidentFlash/DMB/DMBPlayer.exe", "");
@@ -121,8 +123,8 @@ private:
     void Create()
     {
         m_application = std::make_unique<launcher::shell::Application>();
-        m_main = CreateWindowExW(0, kMainClass, u"Launcher", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr, nullptr,
-            m_application.get());
+        m_main = CreateWindowExW(
+            0, kMainClass, u"Launcher", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr, nullptr, m_application.get());
         if (!m_main)
             std::abort();
         m_application->main_window = m_main;

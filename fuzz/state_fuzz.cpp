@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string saved = root.Take(kStateFile);
     StateFile::Bytes encoded = expected.Encode();
-    if (saved.size() < StateFile::kSize || saved.compare(0, StateFile::kSize, reinterpret_cast<const char*>(encoded.data()), encoded.size()) != 0)
+    if (saved.size() < StateFile::kSize
+        || saved.compare(0, StateFile::kSize, reinterpret_cast<const char*>(encoded.data()), encoded.size()) != 0)
         std::abort();
     return 0;
 }

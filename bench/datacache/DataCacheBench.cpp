@@ -157,7 +157,8 @@ public:
 
         fs::path memory = m_root / "kaTrip" / "VXRoad";
         for (int i = run; i < m_files; i += 100) {
-            fs::path file = memory / ("Map" + std::to_string(i / 1000)) / ("Part" + std::to_string(i / 100 % 10)) / ("tile" + std::to_string(i) + ".dat");
+            fs::path file = memory / ("Map" + std::to_string(i / 1000)) / ("Part" + std::to_string(i / 100 % 10))
+                / ("tile" + std::to_string(i) + ".dat");
             WriteBytes(file, 1024 + static_cast<std::size_t>(run) + 1, 'z');
         }
         start = Clock::now();
@@ -204,10 +205,10 @@ int main(int argc, char** argv)
         small = small_tree.Medians();
         large = large_tree.Medians();
     }
-    std::printf("backup pass without change: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n", small.unchanged,
-        large.unchanged, large.unchanged / small.unchanged);
-    std::printf("backup pass with 1%% changed: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n", small.changed,
-        large.changed, large.changed / small.changed);
+    std::printf("backup pass without change: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n",
+        small.unchanged, large.unchanged, large.unchanged / small.unchanged);
+    std::printf("backup pass with 1%% changed: 10000 files %.3f s, 20000 files %.3f s, ratio %.2f (target <= 2.30)\n",
+        small.changed, large.changed, large.changed / small.changed);
 
     fs::remove_all(root);
     return 0;

@@ -120,13 +120,15 @@ std::string LauncherDat(const std::string& picture_name)
 // Opens the home screen on the item table of launcher.dat.
 void OpenHome(const fs::path& root, HWND window, const std::string& picture_name)
 {
-    ScreenManager::Instance()->HandleMessage(launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_HOME);
+    ScreenManager::Instance()->HandleMessage(
+        launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_HOME);
     DeviceSettings::Release();
     std::ofstream(root / "ResidentFlash/Quilmet/Launcher/launcher.dat", std::ios::binary) << LauncherDat(picture_name);
     if (!DeviceSettings::Instance().LoadConfiguration(window, nullptr))
         std::fprintf(stderr, "cannot load the configuration\n");
     DeviceSettings::Instance().SetVolume(7);
-    ScreenManager::Instance()->HandleMessage(launcher::WM_SCREEN_STATE, launcher::SCREEN_OPEN, launcher::SCREEN_ID_HOME);
+    ScreenManager::Instance()->HandleMessage(
+        launcher::WM_SCREEN_STATE, launcher::SCREEN_OPEN, launcher::SCREEN_ID_HOME);
 }
 
 double Median(std::vector<double> times)
@@ -183,8 +185,8 @@ int main(int argc, char** argv)
     description.lpfnWndProc = &DefWindowProcW;
     description.lpszClassName = u"LAUNCHER";
     RegisterClassW(&description);
-    HWND window = CreateWindowExW(0, u"LAUNCHER", u"Launcher", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-        nullptr, nullptr);
+    HWND window = CreateWindowExW(
+        0, u"LAUNCHER", u"Launcher", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     ScreenManager::Instance()->SetMainWindow(window);
     HDC target = GetDC(window);
     auto paint = [&] { ScreenManager::Instance()->Paint(target); };

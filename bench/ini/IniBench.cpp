@@ -13,9 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -108,9 +108,10 @@ void Measure(const fs::path& root, const FileKind& kind, int repetitions)
     double megabytes = static_cast<double>(fs::file_size(host)) / 1e6;
     Timing load = Median(loads);
     Timing save = Median(saves);
-    std::printf("%-5s %7d sections, %8d keys, %5.1f MB: load %8.3f s (processor %8.3f s), save %7.3f s (processor %6.3f s)\n",
-        kind.name, kind.sections, kind.sections * kind.keys_per_section, megabytes, load.wall, load.processor, save.wall,
-        save.processor);
+    std::printf(
+        "%-5s %7d sections, %8d keys, %5.1f MB: load %8.3f s (processor %8.3f s), save %7.3f s (processor %6.3f s)\n",
+        kind.name, kind.sections, kind.sections * kind.keys_per_section, megabytes, load.wall, load.processor,
+        save.wall, save.processor);
     fs::remove(host);
 }
 

@@ -29,8 +29,8 @@ std::uint32_t ScreenProbe::Pixel(int x, int y) const
     return pixel;
 }
 
-bool ScreenProbe::WaitForPixel(int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout,
-    Clock::time_point& seen) const
+bool ScreenProbe::WaitForPixel(
+    int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout, Clock::time_point& seen) const
 {
     const Clock::time_point until = Clock::now() + timeout;
     while (Clock::now() < until) {

@@ -21,7 +21,8 @@ public:
     std::uint32_t Pixel(int x, int y) const;
     // When the pixel first showed the colour, polled every fraction of a
     // millisecond; nothing in `timeout` counts as never.
-    bool WaitForPixel(int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout, Clock::time_point& seen) const;
+    bool WaitForPixel(
+        int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout, Clock::time_point& seen) const;
     // When the pixel first showed another colour than `colour`.
     bool WaitForOtherPixel(int x, int y, std::uint32_t colour, std::chrono::milliseconds timeout) const;
 

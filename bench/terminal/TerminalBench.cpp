@@ -113,8 +113,8 @@ public:
         std::vector<double> values = found->second;
         std::sort(values.begin(), values.end());
         std::printf("  %-44s median %8.1f %s   min %8.1f   max %8.1f   (%zu runs)%s%s\n", name.c_str(),
-            values[values.size() / 2], unit, values.front(), values.back(), values.size(), goal.empty() ? "" : "   goal ",
-            goal.c_str());
+            values[values.size() / 2], unit, values.front(), values.back(), values.size(),
+            goal.empty() ? "" : "   goal ", goal.c_str());
     }
 
 private:

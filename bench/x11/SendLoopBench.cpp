@@ -70,13 +70,14 @@ void SendLoop(HWND peer, long sends, long first, DWORD timeout_ms, Tally& tally)
         DWORD_PTR result = 0;
         SetLastError(0);
         auto start = Clock::now();
-        LRESULT sent = SendMessageTimeoutW(peer, kMessage, static_cast<WPARAM>(first + i), 0, SMTO_NORMAL, timeout_ms, &result);
+        LRESULT sent
+            = SendMessageTimeoutW(peer, kMessage, static_cast<WPARAM>(first + i), 0, SMTO_NORMAL, timeout_ms, &result);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         if (!sent) {
             DWORD error = GetLastError();
             (error == ERROR_TIMEOUT ? timed_out : failed) += 1;
-            std::fprintf(stderr, "send %ld failed: error %lu after %.0f ms\n", first + i, static_cast<unsigned long>(error),
-                micros.back() / 1000);
+            std::fprintf(stderr, "send %ld failed: error %lu after %.0f ms\n", first + i,
+                static_cast<unsigned long>(error), micros.back() / 1000);
         } else if (static_cast<LRESULT>(result) != kAnswer) {
             ++wrong;
         }
@@ -105,8 +106,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the display %s\n", server.display().c_str());
         return 2;
     }
-    auto peer = testing_support::StartTermctl(
-        { "peer", "--class", "SendLoop", "--title", "SendLoop", "--log", "/dev/null", "--result", std::to_string(kAnswer) },
+    auto peer = testing_support::StartTermctl({ "peer", "--class", "SendLoop", "--title", "SendLoop", "--log",
+                                                  "/dev/null", "--result", std::to_string(kAnswer) },
         device.Host("peer.out").string());
     HWND target = nullptr;
     for (int tries = 0; !target && tries < 1500; ++tries) {

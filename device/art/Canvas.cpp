@@ -104,13 +104,14 @@ ce::DecodedImage Canvas::Picture(bool opaque) const
     picture.height = m_height;
     picture.has_alpha = !opaque;
     picture.pixels.reserve(m_pixels.size());
-    auto byte = [](float value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); };
+    auto byte
+        = [](float value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); };
     for (const Colour& pixel : m_pixels) {
         // Premultiplied colours are the picture flattened onto black.
         float divisor = opaque || pixel.a <= 0 ? 1.0f : pixel.a;
         std::uint32_t alpha = opaque ? 0 : byte(pixel.a);
-        picture.pixels.push_back(alpha << 24 | byte(pixel.r / divisor) << 16 | byte(pixel.g / divisor) << 8
-            | byte(pixel.b / divisor));
+        picture.pixels.push_back(
+            alpha << 24 | byte(pixel.r / divisor) << 16 | byte(pixel.g / divisor) << 8 | byte(pixel.b / divisor));
     }
     return picture;
 }

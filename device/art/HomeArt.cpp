@@ -42,8 +42,8 @@ Canvas HomeBackground()
         DT_LEFT | DT_SINGLELINE | DT_VCENTER, Solid(kSubtext.WithAlpha(0.8f)));
 
     // The strip along the bottom, left of the volume button.
-    DrawText(canvas, RECT { 48, 414, 640, 463 }, u"안전 운전하세요   \u00B7   Drive safely", Font { kFace, -15, FW_BOLD },
-        DT_LEFT | DT_SINGLELINE | DT_VCENTER, Solid(kSubtext.WithAlpha(0.7f)));
+    DrawText(canvas, RECT { 48, 414, 640, 463 }, u"안전 운전하세요   \u00B7   Drive safely",
+        Font { kFace, -15, FW_BOLD }, DT_LEFT | DT_SINGLELINE | DT_VCENTER, Solid(kSubtext.WithAlpha(0.7f)));
     return canvas;
 }
 
@@ -94,11 +94,13 @@ Canvas VolumeButton(bool muted)
     Shape pill = RoundedRect(1, 1, 113, 48, 23.5f);
     canvas.Fill(pill, Linear({ 0, 1 }, kPanelTop, { 0, 48 }, kPanelBottom));
     Colour edge = muted ? kAlert.Mix(kPanelEdge, 0.45f) : kPanelEdge;
-    canvas.Fill(Outline(Grow(pill, -0.6f), 1.2f), Linear({ 0, 1 }, edge.Mix(Colour::Hex(0xFFFFFF), 0.2f), { 0, 30 }, edge));
+    canvas.Fill(
+        Outline(Grow(pill, -0.6f), 1.2f), Linear({ 0, 1 }, edge.Mix(Colour::Hex(0xFFFFFF), 0.2f), { 0, 30 }, edge));
     // The speaker on the left; the launcher writes the level on the right.
     Shape badge = Circle({ 25, 24.5f }, 18);
-    canvas.Fill(badge, muted ? Linear({ 0, 6 }, Colour::Hex(0xFF7468), { 0, 43 }, Colour::Hex(0xD83A30))
-                             : Linear({ 0, 6 }, kAccent, { 0, 43 }, kAccentDeep));
+    canvas.Fill(badge,
+        muted ? Linear({ 0, 6 }, Colour::Hex(0xFF7468), { 0, 43 }, Colour::Hex(0xD83A30))
+              : Linear({ 0, 6 }, kAccent, { 0, 43 }, kAccentDeep));
     canvas.Fill(GlyphShape(muted ? Glyph::SpeakerMuted : Glyph::Speaker, { 25.5f, 24.5f }, 22), Colour::Hex(0xFFFFFF));
     canvas.Fill(RoundedRect(48, 12, 49, 37, 0), kPanelEdge);
     return canvas;

@@ -48,7 +48,7 @@ private:
 Shape SpeakerBody(const Layout& u)
 {
     return Grow(u.Corners({ { -0.86f, -0.26f }, { -0.44f, -0.26f }, { 0.0f, -0.66f }, { 0.0f, 0.66f },
-                              { -0.44f, 0.26f }, { -0.86f, 0.26f } }),
+                    { -0.44f, 0.26f }, { -0.86f, 0.26f } }),
         u.Of(0.06f));
 }
 
@@ -88,8 +88,8 @@ Shape GlyphShape(Glyph glyph, Point centre, float size)
             Union(u.Line(-0.34f, 0.94f, 0.34f, 0.94f, 0.13f),
                 Grow(u.Corners({ { -0.18f, -0.18f }, { 0.3f, 0.11f }, { -0.18f, 0.4f } }), u.Of(0.03f))));
     case Glyph::Headset:
-        return Union(Union(u.Ring(0, 0.05f, 0.74f, 0.15f, 180, 360), Union(u.Box(-0.96f, -0.04f, -0.52f, 0.58f, 0.14f),
-                                                                       u.Box(0.52f, -0.04f, 0.96f, 0.58f, 0.14f))),
+        return Union(Union(u.Ring(0, 0.05f, 0.74f, 0.15f, 180, 360),
+                         Union(u.Box(-0.96f, -0.04f, -0.52f, 0.58f, 0.14f), u.Box(0.52f, -0.04f, 0.96f, 0.58f, 0.14f))),
             Union(u.Ring(0, 0.2f, 0.72f, 0.11f, 30, 80), u.Dot(0.07f, 0.91f, 0.13f)));
     case Glyph::Handset:
         return Handset(u);
@@ -110,9 +110,11 @@ Shape GlyphShape(Glyph glyph, Point centre, float size)
         return Subtract(Union(u.Box(-0.92f, -0.5f, 0.92f, 0.74f, 0.16f), u.Box(-0.36f, -0.74f, 0.36f, -0.4f, 0.1f)),
             Subtract(u.Dot(0, 0.12f, 0.42f), u.Dot(0, 0.12f, 0.24f)));
     case Glyph::Speaker:
-        return Union(SpeakerBody(u), Union(u.Ring(0.02f, 0, 0.42f, 0.13f, -45, 45), u.Ring(0.02f, 0, 0.76f, 0.13f, -48, 48)));
+        return Union(
+            SpeakerBody(u), Union(u.Ring(0.02f, 0, 0.42f, 0.13f, -45, 45), u.Ring(0.02f, 0, 0.76f, 0.13f, -48, 48)));
     case Glyph::SpeakerMuted:
-        return Union(SpeakerBody(u), Union(u.Line(0.32f, -0.3f, 0.9f, 0.3f, 0.15f), u.Line(0.32f, 0.3f, 0.9f, -0.3f, 0.15f)));
+        return Union(
+            SpeakerBody(u), Union(u.Line(0.32f, -0.3f, 0.9f, 0.3f, 0.15f), u.Line(0.32f, 0.3f, 0.9f, -0.3f, 0.15f)));
     case Glyph::Exclamation:
         return Union(u.Line(0, -0.62f, 0, 0.16f, 0.24f), u.Dot(0, 0.56f, 0.14f));
     }

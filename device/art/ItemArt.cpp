@@ -46,11 +46,12 @@ Canvas ItemTile(const ItemLook& look, TileState state)
     } else if (!disabled) {
         canvas.Soften(Move(badge, 0, 2), 4, kShadow);
     }
-    canvas.Fill(badge, Linear({ 0, kBadgeCentre.y - kBadgeRadius }, badge_top, { 0, kBadgeCentre.y + kBadgeRadius },
-                           badge_bottom));
+    canvas.Fill(badge,
+        Linear({ 0, kBadgeCentre.y - kBadgeRadius }, badge_top, { 0, kBadgeCentre.y + kBadgeRadius }, badge_bottom));
     if (!disabled) {
         // A soft sheen on the upper half of the badge.
-        canvas.Fill(Intersect(badge, Circle({ kBadgeCentre.x, kBadgeCentre.y - 40 }, 46)), Colour::Hex(0xFFFFFF), 0.12f);
+        canvas.Fill(
+            Intersect(badge, Circle({ kBadgeCentre.x, kBadgeCentre.y - 40 }, 46)), Colour::Hex(0xFFFFFF), 0.12f);
     }
     Colour ink = disabled ? kDisabledInk : Colour::Hex(0xFFFFFF);
     canvas.Fill(GlyphShape(look.glyph, kBadgeCentre, 34), ink);
@@ -59,7 +60,9 @@ Canvas ItemTile(const ItemLook& look, TileState state)
     DrawText(canvas, RECT { 4, 90, kTileWidth - 4, 115 }, look.korean, kLabelFont, centred,
         Solid(disabled ? kDisabledInk : kText));
     DrawText(canvas, RECT { 4, 115, kTileWidth - 4, 133 }, look.english, kCaptionFont, centred,
-        Solid(disabled ? kDisabledInk.Mix(kDisabledTop, 0.3f) : pressed ? kAccent : kSubtext));
+        Solid(disabled    ? kDisabledInk.Mix(kDisabledTop, 0.3f)
+                : pressed ? kAccent
+                          : kSubtext));
     return canvas;
 }
 

@@ -65,7 +65,8 @@ Canvas PopupButtonPicture(PopupButton button, bool pressed)
     }
     canvas.Fill(shape, Linear({ 0, 4 }, pressed ? bottom : top, { 0, kButtonHeight - 6.0f }, pressed ? top : bottom));
     Colour edge = ok ? Colour::Hex(0x7ADCFF) : Colour::Hex(0x4A617A);
-    canvas.Fill(Outline(Grow(shape, -0.6f), 1.2f), Linear({ 0, 4 }, edge, { 0, 40 }, edge.WithAlpha(pressed ? 0.6f : 0.15f)));
+    canvas.Fill(
+        Outline(Grow(shape, -0.6f), 1.2f), Linear({ 0, 4 }, edge, { 0, 40 }, edge.WithAlpha(pressed ? 0.6f : 0.15f)));
     const int shift = pressed ? 1 : 0;
     std::u16string_view korean = ok ? u"확인" : u"취소";
     std::u16string_view english = ok ? u"OK" : u"NO";

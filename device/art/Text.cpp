@@ -90,8 +90,8 @@ int TextWidth(std::u16string_view text, const Font& font)
     return size.cx;
 }
 
-void DrawText(Canvas& canvas, const RECT& rect, std::u16string_view text, const Font& font, UINT format,
-    const Paint& paint)
+void DrawText(
+    Canvas& canvas, const RECT& rect, std::u16string_view text, const Font& font, UINT format, const Paint& paint)
 {
     Mask mask = TextMask(rect.right - rect.left, rect.bottom - rect.top, text, font, format);
     canvas.FillMask(mask, rect.left, rect.top, paint);

@@ -24,7 +24,7 @@ Mask TextMask(int width, int height, std::u16string_view text, const Font& font,
 int TextWidth(std::u16string_view text, const Font& font);
 
 // Draws the text into the rectangle of the canvas.
-void DrawText(Canvas& canvas, const RECT& rect, std::u16string_view text, const Font& font, UINT format,
-    const Paint& paint);
+void DrawText(
+    Canvas& canvas, const RECT& rect, std::u16string_view text, const Font& font, UINT format, const Paint& paint);
 
 }

@@ -99,7 +99,8 @@ std::vector<Made> MakePictures()
     add("VolumeBar_BG", VolumeBarBackground(), true);
     add("vol_gage_11", VolumeBarSegment(), false);
     for (const ProgramLook& program : kPrograms)
-        made.push_back({ kProgramFolder + program.file + ".bmp", ProgramScreen(program.look, program.description).Picture(true) });
+        made.push_back(
+            { kProgramFolder + program.file + ".bmp", ProgramScreen(program.look, program.description).Picture(true) });
     made.push_back({ "Windows/desktop.bmp", Desktop().Picture(true) });
     made.push_back({ "Windows/taskbar.bmp", TaskBar().Picture(true) });
     return made;

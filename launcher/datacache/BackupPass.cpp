@@ -19,7 +19,8 @@ const SpecialFile kLockFile { u"VXRoad\\User\\IsLock.tmp", u"\\kaTrip\\VXRoad\\U
 
 // Full map, partial map and partial index, in the order they are handled.
 const SpecialFile kSdiFiles[] = {
-    { u"VXRoad\\Map\\SDI\\SdiFull.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\SdiFull.dat", u"\\ResidentFlash\\VXRoad\\Map\\SDI\\SdiFull.dat" },
+    { u"VXRoad\\Map\\SDI\\SdiFull.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\SdiFull.dat",
+        u"\\ResidentFlash\\VXRoad\\Map\\SDI\\SdiFull.dat" },
     { u"VXRoad\\Map\\SDI\\TSdiPart.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\TSdiPart.dat",
         u"\\ResidentFlash\\VXRoad\\Map\\SDI\\TSdiPart.dat" },
     { u"VXRoad\\Map\\SDI\\TSdiPartIdx.dat", u"\\kaTrip\\VXRoad\\Map\\SDI\\TSdiPartIdx.dat",
@@ -73,7 +74,8 @@ bool IsLookedUp(ce::WStringView relative)
     return !FilterLine(relative) && !IsHandledBeforeWalk(relative);
 }
 
-void BackUpFile(FileInventory& inventory, const ce::WString& relative, const WIN32_FIND_DATAW& entry, LPCWSTR flash_root)
+void BackUpFile(
+    FileInventory& inventory, const ce::WString& relative, const WIN32_FIND_DATAW& entry, LPCWSTR flash_root)
 {
     SYSTEMTIME creation = ToSystemTime(entry.ftCreationTime);
     SYSTEMTIME last_write = ToSystemTime(entry.ftLastWriteTime);
@@ -163,7 +165,8 @@ const char16_t* NoDataReason()
         if (relative && IsLookedUp(*relative))
             found = true;
     };
-    WalkOutcome walked = WalkFolderTree(navigation::kMemoryDisk, kQuietMemoryDiskRules, { .file = look, .stop = &found });
+    WalkOutcome walked
+        = WalkFolderTree(navigation::kMemoryDisk, kQuietMemoryDiskRules, { .file = look, .stop = &found });
     if (!walked.listed && !walked.every_folder_searched)
         return u"the memory disk cannot be searched";
     if (!found)
@@ -180,10 +183,11 @@ void GatherForTheLog(const char16_t* banner, LPCWSTR folder)
 
 void LogBothSides()
 {
-    GatherForTheLog(u"\r\n\r\n Ready to GatherFileInfo at Plus(MemoryDisk) ---------- ********** ---------- ********** ---------- **********",
+    GatherForTheLog(u"\r\n\r\n Ready to GatherFileInfo at Plus(MemoryDisk) ---------- ********** ---------- ********** "
+                    u"---------- **********",
         navigation::kMemoryDisk);
-    GatherForTheLog(
-        u"\r\n\r\n Ready to GatherFileInfo at Minus(ResidentFlash) ********** =========== ********** =========== ********** ===========",
+    GatherForTheLog(u"\r\n\r\n Ready to GatherFileInfo at Minus(ResidentFlash) ********** =========== ********** "
+                    u"=========== ********** ===========",
         navigation::kFlashDataBackup);
 }
 
@@ -267,8 +271,9 @@ void BackupOnRequest(FileInventory& bootInventory)
     LogBothSides();
     NKDbgPrintfW(u"\r\n\r\n Ready to Backup ----------- =========== ----------- =========== ----------- ===========");
     DoBackup(bootInventory);
-    NKDbgPrintfW(u"\r\n\nGathered File count is [%d] -> Checked [%d] -> DoBackup Succ[%d], Fail[%d]", bootInventory.Count(),
-        bootInventory.checkedCount(), bootInventory.successCount(), bootInventory.failureCount());
+    NKDbgPrintfW(u"\r\n\nGathered File count is [%d] -> Checked [%d] -> DoBackup Succ[%d], Fail[%d]",
+        bootInventory.Count(), bootInventory.checkedCount(), bootInventory.successCount(),
+        bootInventory.failureCount());
     LogBothSides();
 }
 

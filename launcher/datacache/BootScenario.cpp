@@ -70,7 +70,8 @@ void UseMemoryDisk(FileInventory& bootInventory)
     XCopy(navigation::kFlashData, navigation::kMemoryDiskData);
     NKDbgPrintfW(u"\r\nXCopy Time[%d]!!", GetTickCount() - start);
 
-    NKDbgPrintfW(u"\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== ----------- ===========");
+    NKDbgPrintfW(u"\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== "
+                 u"----------- ===========");
     GatherFileInfo(bootInventory, navigation::kMemoryDisk);
     NKDbgPrintfW(u"\r\nGathered File count is [%d]", bootInventory.Count());
 }

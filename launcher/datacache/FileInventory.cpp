@@ -8,7 +8,8 @@ namespace {
 
 bool IsSpecialTarget(ce::WStringView relative_name)
 {
-    return relative_name.find(u"\\Map\\SDI") != ce::WStringView::npos && relative_name.find(u".dat") != ce::WStringView::npos;
+    return relative_name.find(u"\\Map\\SDI") != ce::WStringView::npos
+        && relative_name.find(u".dat") != ce::WStringView::npos;
 }
 
 // Files outside the navigation data have no relative name and are not part
@@ -18,7 +19,8 @@ void AddFile(FileInventory& inventory, const WalkEntry& file)
     auto relative = RelativeName(file.folder, file.name());
     if (!relative)
         return;
-    if (!inventory.AddRecord(*relative, file.data.nFileSizeLow, ToSystemTime(file.data.ftCreationTime), ToSystemTime(file.data.ftLastWriteTime)))
+    if (!inventory.AddRecord(*relative, file.data.nFileSizeLow, ToSystemTime(file.data.ftCreationTime),
+            ToSystemTime(file.data.ftLastWriteTime)))
         return;
     if (IsSpecialTarget(*relative))
         NKDbgPrintfW(u"  --> It's Special Target");
@@ -26,7 +28,8 @@ void AddFile(FileInventory& inventory, const WalkEntry& file)
 
 }
 
-FileRecord* FileInventory::AddRecord(ce::WStringView name, DWORD size, const SYSTEMTIME& creation, const SYSTEMTIME& lastWrite)
+FileRecord* FileInventory::AddRecord(
+    ce::WStringView name, DWORD size, const SYSTEMTIME& creation, const SYSTEMTIME& lastWrite)
 {
     if (name.size() + 1 > kRecordNameCapacity) {
         NKDbgPrintfW(u"\r\nSkip [%s] - the name is too long", name);

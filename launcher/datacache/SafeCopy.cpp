@@ -35,7 +35,8 @@ bool SafeCopyFile(LPCWSTR source, LPCWSTR destination)
 {
     if (!source || !destination)
         return false;
-    return FileExists(destination) ? SafeCopyFile_Updated(source, destination) : SafeCopyFile_CopyNew(source, destination);
+    return FileExists(destination) ? SafeCopyFile_Updated(source, destination)
+                                   : SafeCopyFile_CopyNew(source, destination);
 }
 
 bool SafeCopyFile_Updated(LPCWSTR source, LPCWSTR destination)
@@ -56,7 +57,8 @@ bool SafeCopyFile_Updated(LPCWSTR source, LPCWSTR destination)
         if (MoveFileW(old_name.c_str(), destination))
             NKDbgPrintfW(u"\r\nRecover old file on 'MoveFile in SafeCopyFile_Updated for Restore.'");
         else
-            NKDbgPrintfW(u"\r\nError on 'MoveFile in SafeCopyFile_Updated for Restore.'. LastErrorCode[%d]", GetLastError());
+            NKDbgPrintfW(
+                u"\r\nError on 'MoveFile in SafeCopyFile_Updated for Restore.'. LastErrorCode[%d]", GetLastError());
         return false;
     }
     // The file moved aside keeps its attributes; a read-only one would

@@ -220,7 +220,8 @@ void CConfigFile::SetFileName(const std::string& fileName)
 {
     if (!m_file_name.empty() && !EqualsIgnoreAsciiCase(m_file_name, fileName)) {
         m_dirty = true;
-        Report(2, "[CConfigFile::SetFileName] The filename has changed from <%s> to <%s>.", m_file_name.c_str(), fileName.c_str());
+        Report(2, "[CConfigFile::SetFileName] The filename has changed from <%s> to <%s>.", m_file_name.c_str(),
+            fileName.c_str());
     }
     m_file_name = fileName;
 }
@@ -240,7 +241,8 @@ bool CConfigFile::CreateSection(const std::string& name, const std::string& comm
     return true;
 }
 
-bool CConfigFile::SetValue(const std::string& key, const std::string& value, const std::string& comment, const std::string& section)
+bool CConfigFile::SetValue(
+    const std::string& key, const std::string& value, const std::string& comment, const std::string& section)
 {
     ConfigKey* existing = FindKey(key, section);
     ConfigSection* target = FindSection(section);
@@ -292,7 +294,8 @@ std::string CConfigFile::GetValue(const std::string& key, const std::string& sec
     return found ? found->value : std::string();
 }
 
-std::string CConfigFile::GetString(const std::string& key, const std::string& section, const std::string& defaultValue) const
+std::string CConfigFile::GetString(
+    const std::string& key, const std::string& section, const std::string& defaultValue) const
 {
     std::string value = GetValue(key, section);
     return value.empty() ? defaultValue : value;

@@ -56,7 +56,8 @@ public:
     bool Save();
 
     bool CreateSection(const std::string& name, const std::string& comment);
-    bool SetValue(const std::string& key, const std::string& value, const std::string& comment, const std::string& section);
+    bool SetValue(
+        const std::string& key, const std::string& value, const std::string& comment, const std::string& section);
     ConfigSection* FindSection(const std::string& name) const;
     ConfigKey* FindKey(const std::string& key, const std::string& section) const;
 

@@ -71,8 +71,8 @@ void BringMainWindowForward(ProgramController& controller)
 void AfterVolumeStep(ProgramController& controller)
 {
     controller.NotifyVolume(Notice::Posted);
-    ui::ScreenManager::Instance()->HandleMessage(WM_SCREEN_REQUEST, SCREEN_REPAINT,
-        reinterpret_cast<LPARAM>(&kVolumeArea));
+    ui::ScreenManager::Instance()->HandleMessage(
+        WM_SCREEN_REQUEST, SCREEN_REPAINT, reinterpret_cast<LPARAM>(&kVolumeArea));
     DeviceSettings::Instance().SaveState();
 }
 

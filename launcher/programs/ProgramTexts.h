@@ -16,7 +16,7 @@ inline constexpr const WCHAR* kCallProgramFailed = u"\r\n콜 프로그램을 실
 inline constexpr const WCHAR* kDmbFailed = u"\r\nDMB를 실행할 수 없습니다.";
 inline constexpr const WCHAR* kNavigationFailed = u"\r\n카트립를 실행할 수 없습니다.";
 inline constexpr const WCHAR* kSdCardUnreadable = u"\r\nSD카드를 인식할 수 없습니다.";
-}  // namespace error_texts
+} // namespace error_texts
 
 // Launcher items with a meaning of their own, by their title.
 inline constexpr const WCHAR* kNavigationItemTitle = u"kaTrip";

@@ -192,14 +192,14 @@ StateFile DeviceSettings::ReadState()
     defaults.volume = static_cast<DWORD>(m_saved_volume);
     defaults.backlight = static_cast<DWORD>(m_default_backlight);
 
-    launcher::FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr));
+    launcher::FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         // Only a missing file is made anew; a missing folder or an empty
         // path is left alone.
         if (GetLastError() == ERROR_FILE_NOT_FOUND) {
-            launcher::FileHandle created(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                FILE_ATTRIBUTE_NORMAL, nullptr));
+            launcher::FileHandle created(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (created.valid()) {
                 StateFile::Bytes bytes = defaults.Encode();
                 DWORD written = 0;

@@ -116,8 +116,8 @@ std::uint8_t DeviceSettings::GetBacklight()
 
 bool DeviceSettings::SaveState()
 {
-    launcher::FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr));
+    launcher::FileHandle file(CreateFileW(m_state_file_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return false;
     // The saved level, with the sound on: the next start never begins muted.

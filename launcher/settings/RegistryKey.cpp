@@ -26,7 +26,8 @@ bool RegistryKey::WriteDword(LPCWSTR name, DWORD value) const
 {
     if (!m_key.valid())
         return false;
-    return RegSetValueExW(m_key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) == ERROR_SUCCESS;
+    return RegSetValueExW(m_key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value)
+        == ERROR_SUCCESS;
 }
 
 }

@@ -13,9 +13,9 @@ struct StateFile {
     static constexpr std::size_t kSize = 9;
     using Bytes = std::array<BYTE, kSize>;
 
-    BYTE mute { 0 };        // 1: start muted
-    DWORD volume { 0 };     // level 0 to 10
-    DWORD backlight { 0 };  // level
+    BYTE mute { 0 };       // 1: start muted
+    DWORD volume { 0 };    // level 0 to 10
+    DWORD backlight { 0 }; // level
 
     Bytes Encode() const;
 

@@ -8,8 +8,8 @@
 
 namespace launcher::shell {
 
-std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, const char* environmentRoot,
-    std::string& error)
+std::optional<CommandLine> CommandLine::Parse(
+    const std::vector<std::string>& arguments, const char* environmentRoot, std::string& error)
 {
     CommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -28,8 +28,8 @@ struct CommandLine {
 
     // The options of argv[1..]; the root falls back to `environmentRoot`.
     // An error text for anything else.
-    static std::optional<CommandLine> Parse(const std::vector<std::string>& arguments, const char* environmentRoot,
-        std::string& error);
+    static std::optional<CommandLine> Parse(
+        const std::vector<std::string>& arguments, const char* environmentRoot, std::string& error);
 
     // Why the root cannot be used, or empty when it can: it must be a
     // folder the launcher can read and write.

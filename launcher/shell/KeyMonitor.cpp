@@ -64,8 +64,8 @@ void KeyMonitor::Start()
 {
     if (m_thread)
         return;
-    HANDLE device = CreateFileW(kKeyDevice, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    HANDLE device = CreateFileW(
+        kKeyDevice, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (device == INVALID_HANDLE_VALUE)
         return;
     m_shared->device = device;
@@ -142,8 +142,8 @@ void KeyMonitor::Run(Shared& shared)
 
 void KeyMonitor::SetUpCamera()
 {
-    HANDLE camera = CreateFileW(kCameraDevice, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE camera = CreateFileW(
+        kCameraDevice, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (camera == INVALID_HANDLE_VALUE)
         return;
     DWORD set_up = kCameraSetUp;

@@ -1,10 +1,10 @@
 #include "shell/MainWindow.h"
 
 #include "datacache/BackupPass.h"
+#include "platform/module/ModuleApi.h"
 #include "platform/threads/ThreadApi.h"
 #include "platform/window/MessageSource.h"
 #include "platform/window/WindowApi.h"
-#include "platform/module/ModuleApi.h"
 #include "programs/ProgramController.h"
 #include "shell/AntennaLevel.h"
 #include "shell/MessageCatalogue.h"

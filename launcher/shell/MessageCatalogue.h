@@ -11,24 +11,24 @@
 namespace launcher {
 
 // Private messages.
-constexpr UINT WM_LAUNCHER_COMMAND = WM_USER + 300;   // 1324: command code, argument
-constexpr UINT WM_LAUNCHER_NOTIFY = WM_USER + 301;    // 1325: notification code, value
-constexpr UINT WM_VOLUMEBAR_EXTEND = WM_USER + 302;   // 1326: keep the volume bar 2 s more
-constexpr UINT WM_LAUNCHER_REQUEST = WM_USER + 1001;  // 2025: command code, argument
-constexpr UINT WM_LAUNCHER_ACTION = WM_USER + 1002;   // 2026: command code, argument
-constexpr UINT WM_SCREEN_REQUEST = WM_USER + 1003;    // 2027: screen code, value
-constexpr UINT WM_SCREEN_STATE = WM_USER + 1004;      // 2028: screen code, value
-constexpr UINT WM_PROGRAM_QUIT = WM_USER + 1095;      // 2119: end your program
-constexpr UINT WM_STORAGE_EVENT = WM_USER + 1128;     // 2152: device-change code, 100
-constexpr UINT WM_SCREEN_NOTIFY = WM_USER + 1130;     // 2154: screen code for the screen on top
-constexpr UINT WM_KEY_WAKEUP = WM_USER + 1201;        // 2225: a key pressed while the backlight is off
-constexpr UINT WM_LAUNCHER_BACKUP = WM_USER + 2900;   // 3924: copy the navigation data back to flash
-constexpr UINT WM_LAUNCHER_MUTE = WM_USER + 3000;     // 4024
-constexpr UINT WM_LAUNCHER_UNMUTE = WM_USER + 3001;   // 4025
-constexpr UINT WM_LAUNCHER_KEY = WM_USER + 3100;      // 4124: key code
+constexpr UINT WM_LAUNCHER_COMMAND = WM_USER + 300;  // 1324: command code, argument
+constexpr UINT WM_LAUNCHER_NOTIFY = WM_USER + 301;   // 1325: notification code, value
+constexpr UINT WM_VOLUMEBAR_EXTEND = WM_USER + 302;  // 1326: keep the volume bar 2 s more
+constexpr UINT WM_LAUNCHER_REQUEST = WM_USER + 1001; // 2025: command code, argument
+constexpr UINT WM_LAUNCHER_ACTION = WM_USER + 1002;  // 2026: command code, argument
+constexpr UINT WM_SCREEN_REQUEST = WM_USER + 1003;   // 2027: screen code, value
+constexpr UINT WM_SCREEN_STATE = WM_USER + 1004;     // 2028: screen code, value
+constexpr UINT WM_PROGRAM_QUIT = WM_USER + 1095;     // 2119: end your program
+constexpr UINT WM_STORAGE_EVENT = WM_USER + 1128;    // 2152: device-change code, 100
+constexpr UINT WM_SCREEN_NOTIFY = WM_USER + 1130;    // 2154: screen code for the screen on top
+constexpr UINT WM_KEY_WAKEUP = WM_USER + 1201;       // 2225: a key pressed while the backlight is off
+constexpr UINT WM_LAUNCHER_BACKUP = WM_USER + 2900;  // 3924: copy the navigation data back to flash
+constexpr UINT WM_LAUNCHER_MUTE = WM_USER + 3000;    // 4024
+constexpr UINT WM_LAUNCHER_UNMUTE = WM_USER + 3001;  // 4025
+constexpr UINT WM_LAUNCHER_KEY = WM_USER + 3100;     // 4124: key code
 // Lies among the registered numbers but is a fixed number the other programs
 // send as such; the launcher never registers it.
-constexpr UINT WM_SDCARD_ERROR = 0xC00A;               // 49162
+constexpr UINT WM_SDCARD_ERROR = 0xC00A; // 49162
 
 // Registered messages, registered in this order while the main window is
 // created.
@@ -74,8 +74,8 @@ constexpr WPARAM SCREEN_CLOSE = 3;
 constexpr WPARAM SCREEN_STATE_LAUNCHER = 4;
 constexpr WPARAM SCREEN_STATE_CALL = 5;
 constexpr WPARAM SCREEN_ANTENNA = 6;
-constexpr WPARAM SCREEN_POPUP_TEXT = 7;      // lParam: a wide text, inside the launcher only
-constexpr WPARAM SCREEN_REPAINT = 8;         // lParam: a RECT inside the launcher, or 0
+constexpr WPARAM SCREEN_POPUP_TEXT = 7; // lParam: a wide text, inside the launcher only
+constexpr WPARAM SCREEN_REPAINT = 8;    // lParam: a RECT inside the launcher, or 0
 constexpr WPARAM SCREEN_POPUP_BUTTONS = 9;
 
 // Screen ids: lParam of SCREEN_OPEN and SCREEN_CLOSE.
@@ -103,16 +103,16 @@ constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
 constexpr LPARAM kStorageCardEvent = 100;
 
 // WM_COPYDATA kinds (dwData).
-constexpr ULONG_PTR COPYDATA_MODEM_STATUS = 9991;  // two 32-bit floats: dBm, Ec/Io in dB
-constexpr ULONG_PTR COPYDATA_ERROR_TEXT = 9006;    // code-page text without terminator
+constexpr ULONG_PTR COPYDATA_MODEM_STATUS = 9991; // two 32-bit floats: dBm, Ec/Io in dB
+constexpr ULONG_PTR COPYDATA_ERROR_TEXT = 9006;   // code-page text without terminator
 
 // The other programs' windows, looked up when they are used and never kept.
 namespace window_names {
 inline constexpr const WCHAR* kNavigationClass = u"SDL_ipc";
-inline constexpr const WCHAR* kNavigationTitle = u"VXRoad";         // volume notifications, start check
-inline constexpr const WCHAR* kNavigationFrontTitle = u"VxRoad";    // NOTIFY_LAUNCHER_FRONT
-inline constexpr const WCHAR* kDmbTitle = u"DMBPLAYER";             // notifications, start check
-inline constexpr const WCHAR* kDmbVolumeTitle = u"DMBPlayer";       // CMD_SET_VOLUME to the player
+inline constexpr const WCHAR* kNavigationTitle = u"VXRoad";      // volume notifications, start check
+inline constexpr const WCHAR* kNavigationFrontTitle = u"VxRoad"; // NOTIFY_LAUNCHER_FRONT
+inline constexpr const WCHAR* kDmbTitle = u"DMBPLAYER";          // notifications, start check
+inline constexpr const WCHAR* kDmbVolumeTitle = u"DMBPlayer";    // CMD_SET_VOLUME to the player
 inline constexpr const WCHAR* kSettingsTitle = u"SETUP";
 inline constexpr const WCHAR* kCallProgramTitle = u"Quilmet";
 inline constexpr const WCHAR* kRearCameraTitle = u"RearCAM";
@@ -121,6 +121,6 @@ inline constexpr const WCHAR* kModemName = u"LinkAgent";
 inline constexpr const WCHAR* kMeterName = u"TariffBox";
 inline constexpr const WCHAR* kSmsHistoryName = u"TextInbox";
 inline constexpr const WCHAR* kTaskBarClass = u"HHTaskBar";
-}  // namespace window_names
+} // namespace window_names
 
-}  // namespace launcher
+} // namespace launcher

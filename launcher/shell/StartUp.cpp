@@ -30,8 +30,8 @@ constexpr DWORD kStoreGrowth = 10 * 1024 * 1024;
 void LogDivision(const WCHAR* format, DWORD storePages, DWORD ramPages, DWORD pageSize)
 {
     // Products in 32 bits, as the device takes them.
-    NKDbgPrintfW(format, static_cast<DWORD>(storePages * pageSize) / 1024, static_cast<DWORD>(ramPages * pageSize) / 1024,
-        pageSize);
+    NKDbgPrintfW(format, static_cast<DWORD>(storePages * pageSize) / 1024,
+        static_cast<DWORD>(ramPages * pageSize) / 1024, pageSize);
 }
 
 void RecordMemoryDiskFolder()
@@ -97,9 +97,9 @@ bool InitInstance(Application& application, HINSTANCE instance, int showCommand)
     datacache::UseMemoryDisk(application.boot_inventory);
     RecordMemoryDiskFolder();
 
-    application.main_window = CreateWindowExW(0, application.class_name, application.title, WS_VISIBLE, kScreen.left,
-        kScreen.top, kScreen.right - kScreen.left, kScreen.bottom - kScreen.top, nullptr, nullptr, instance,
-        &application);
+    application.main_window
+        = CreateWindowExW(0, application.class_name, application.title, WS_VISIBLE, kScreen.left, kScreen.top,
+            kScreen.right - kScreen.left, kScreen.bottom - kScreen.top, nullptr, nullptr, instance, &application);
     if (!application.main_window)
         return false;
     ShowWindow(application.main_window, showCommand);

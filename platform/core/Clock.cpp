@@ -141,7 +141,8 @@ void Clock::SleepUntil(std::uint64_t deadline)
             m_advanced.wait(lock);
         } else {
             auto wait = std::chrono::duration<double, std::milli>((deadline - now) / m_scale);
-            m_advanced.wait_for(lock, std::chrono::duration_cast<std::chrono::microseconds>(wait) + std::chrono::microseconds(1));
+            m_advanced.wait_for(
+                lock, std::chrono::duration_cast<std::chrono::microseconds>(wait) + std::chrono::microseconds(1));
         }
     }
 }
@@ -155,8 +156,9 @@ std::chrono::steady_clock::time_point Clock::HostDeadline(std::uint64_t deadline
     std::uint64_t now = NowAt(lock, host_now);
     if (deadline <= now)
         return host_now;
-    return host_now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-               std::chrono::duration<double, std::milli>((deadline - now) / m_scale));
+    return host_now
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double, std::milli>((deadline - now) / m_scale));
 }
 
 int Clock::AddListener(Listener listener)

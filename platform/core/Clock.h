@@ -79,7 +79,7 @@ private:
 // left half-done, unlike a kill of the host thread.
 class ThreadStop {
 public:
-    struct Unwind { };
+    struct Unwind {};
 
     // Installed by the thread layer for each thread it starts.
     static void SetCurrentFlag(const std::atomic<bool>* flag);

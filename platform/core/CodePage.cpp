@@ -200,8 +200,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
     return Deliver(result, with_terminator, out, outSize);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR out, int outSize, LPCSTR defaultChar,
-    BOOL* usedDefault)
+int WideCharToMultiByte(
+    UINT codePage, DWORD, LPCWSTR text, int length, LPSTR out, int outSize, LPCSTR defaultChar, BOOL* usedDefault)
 {
     if (text == nullptr || length == 0 || outSize < 0 || !IsSupportedCodePage(codePage)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -20,8 +20,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
 
 // Characters the code page lacks become the default character ('?', or the
 // one given) and set *usedDefault.
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outSize, LPCSTR defaultChar,
-    BOOL* usedDefault);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outSize,
+    LPCSTR defaultChar, BOOL* usedDefault);
 
 namespace ce {
 

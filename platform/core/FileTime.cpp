@@ -143,7 +143,8 @@ timespec TimespecFromFileTime(const FILETIME& time)
 {
     ULONGLONG value = FileTimeValue(time);
     timespec out {};
-    out.tv_sec = static_cast<time_t>(static_cast<long long>(value / kTicksPerSecond) - static_cast<long long>(kEpochDifference));
+    out.tv_sec = static_cast<time_t>(
+        static_cast<long long>(value / kTicksPerSecond) - static_cast<long long>(kEpochDifference));
     out.tv_nsec = static_cast<long>(value % kTicksPerSecond) * 100;
     return out;
 }

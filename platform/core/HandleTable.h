@@ -16,7 +16,7 @@ public:
 
     // Called once when the last handle to the object is closed, while other
     // threads may still be inside it (a waiting device request wakes here).
-    virtual void OnClose() { }
+    virtual void OnClose() {}
 };
 
 // The process's kernel object handles. GDI objects and DCs have tables of

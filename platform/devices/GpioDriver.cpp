@@ -52,7 +52,9 @@ void GpioDriver::WatchQueue()
     if (!m_notify_fd)
         return;
     std::string folder = GpioEventQueue::HostFolder();
-    m_watch = folder.empty() ? -1 : ::inotify_add_watch(m_notify_fd.get(), folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
+    m_watch = folder.empty()
+        ? -1
+        : ::inotify_add_watch(m_notify_fd.get(), folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE);
 }
 
 void GpioDriver::OnClose()

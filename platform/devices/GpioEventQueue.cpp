@@ -26,7 +26,8 @@ unsigned long long NextStamp()
     static std::mutex mutex;
     static unsigned long long last = 0;
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    unsigned long long stamp = static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    unsigned long long stamp
+        = static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
     std::lock_guard lock(mutex);
     last = std::max(stamp, last + 1);
     return last;
@@ -81,7 +82,8 @@ bool GpioEventQueue::Post(GpioEvent event)
     char name[96];
     std::snprintf(name, sizeof name, "/%020llu-%010d", NextStamp(), static_cast<int>(::getpid()));
     char text[32];
-    std::snprintf(text, sizeof text, "0x%08x %u\n", static_cast<unsigned>(event.word), static_cast<unsigned>(event.level));
+    std::snprintf(
+        text, sizeof text, "0x%08x %u\n", static_cast<unsigned>(event.word), static_cast<unsigned>(event.level));
     std::string path = folder + name + std::string(kSuffix);
     return HostStateFile::Replace(path, text, HostStateFile::Durability::Transient);
 }

@@ -157,7 +157,9 @@ std::unique_ptr<HostSound> HostSound::Open(const WaveFormat& format)
         return nullptr;
     int sample_format = format.bits == 8 ? kFormatU8 : kFormatS16LE;
     if (alsa.nonblock(pcm, 0) < 0
-        || alsa.set_params(pcm, sample_format, kAccessInterleaved, format.channels, format.rate, 1, kLatencyMicroseconds) < 0) {
+        || alsa.set_params(
+               pcm, sample_format, kAccessInterleaved, format.channels, format.rate, 1, kLatencyMicroseconds)
+            < 0) {
         alsa.close(pcm);
         return nullptr;
     }

@@ -21,7 +21,8 @@ public:
     // so that readers in other processes only ever find one whole version.
     // Synced state is on the storage first, so that a power loss leaves the
     // old version or the new one; transient state (a key event) need not be.
-    static bool Replace(const std::string& host_path, std::string_view content, Durability durability = Durability::Synced);
+    static bool Replace(
+        const std::string& host_path, std::string_view content, Durability durability = Durability::Synced);
 };
 
 }

@@ -45,7 +45,8 @@ public:
         if (!m_content || !m_unchanged || generation != m_generation)
             return nullptr;
         for (const FolderWatch::Change& change : m_reports.Take()) {
-            if (change.kind == FolderWatch::Change::Kind::FolderGone || change.kind == FolderWatch::Change::Kind::Lost) {
+            if (change.kind == FolderWatch::Change::Kind::FolderGone
+                || change.kind == FolderWatch::Change::Kind::Lost) {
                 // The watch ended, or reports were dropped: the next read
                 // reads the file and watches it again.
                 m_watch = -1;

@@ -11,8 +11,8 @@ namespace ce {
 // (ROOT/.device/registry.lock, released by the system if a process dies),
 // sees the file as it is, and a change replaces the file atomically before
 // the lock is let go, so a change made by another process is seen by the
-// next call. What the file holds is parsed again only when its text changed. A terminal without the file starts from the
-// factory registry.
+// next call. What the file holds is parsed again only when its text changed. A terminal without the file starts from
+// the factory registry.
 class RegistryFile {
 public:
     // Win32 registry result codes: ERROR_SUCCESS or the failure.

@@ -307,7 +307,8 @@ FILE* ce_wfopen(LPCWSTR path, LPCWSTR mode)
     if (open_mode.update)
         host_mode += '+';
     auto* cookie = new StreamCookie(std::move(fd), open_mode.text, open_mode.commit);
-    FILE* stream = ::fopencookie(cookie, host_mode.c_str(), cookie_io_functions_t { CookieRead, CookieWrite, CookieSeek, CookieClose });
+    FILE* stream = ::fopencookie(
+        cookie, host_mode.c_str(), cookie_io_functions_t { CookieRead, CookieWrite, CookieSeek, CookieClose });
     if (!stream) {
         int error = errno;
         delete cookie;

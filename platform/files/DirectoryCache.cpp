@@ -122,8 +122,8 @@ void DirectoryCache::Refresh(const std::string& folder, Listing& listing, const 
     listing.trusted = ForEachHostEntry(folder, [&](const char* name) { AddName(listing.names, name); });
 }
 
-std::optional<std::string> DirectoryCache::Lookup(const std::string& folder, const Listing& listing, const WString& folded,
-    struct stat& info, bool& stale) const
+std::optional<std::string> DirectoryCache::Lookup(
+    const std::string& folder, const Listing& listing, const WString& folded, struct stat& info, bool& stale) const
 {
     auto [first, last] = listing.names.equal_range(folded);
     for (auto it = first; it != last; ++it) {
@@ -182,7 +182,8 @@ void DirectoryCache::ForgetAll()
     m_reports.reset();
 }
 
-std::optional<std::string> DirectoryCache::Find(const std::string& folder, const struct stat& folder_stat, WStringView name, struct stat& info)
+std::optional<std::string> DirectoryCache::Find(
+    const std::string& folder, const struct stat& folder_stat, WStringView name, struct stat& info)
 {
     std::lock_guard lock(m_mutex);
     TakeReports();

@@ -34,7 +34,8 @@ public:
     // The host name in `folder` that equals `name` without regard to case,
     // with a fresh stat of that entry in `info`. `folder_stat` is a fresh
     // stat of the folder.
-    std::optional<std::string> Find(const std::string& folder, const struct stat& folder_stat, WStringView name, struct stat& info);
+    std::optional<std::string> Find(
+        const std::string& folder, const struct stat& folder_stat, WStringView name, struct stat& info);
 
     // The host layer created or removed `name` in `folder`.
     void Added(const std::string& folder, const std::string& name);
@@ -73,8 +74,8 @@ private:
 
     bool Current(const Listing& listing, const struct stat& folder_stat) const;
     void Refresh(const std::string& folder, Listing& listing, const struct stat& folder_stat);
-    std::optional<std::string> Lookup(const std::string& folder, const Listing& listing, const WString& folded, struct stat& info,
-        bool& stale) const;
+    std::optional<std::string> Lookup(
+        const std::string& folder, const Listing& listing, const WString& folded, struct stat& info, bool& stale) const;
     void Watch(const std::string& folder, Listing& listing);
     void Unwatch(Listing& listing);
     void TakeReports();

@@ -173,8 +173,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTR
     if (!path.exists)
         ce::DirectoryCache::Instance().Added(path.parent_host, path.leaf);
 
-    HANDLE handle = ce::HandleTable::Instance().Add(std::make_shared<ce::HostFile>(std::move(fd), want_read, want_write));
-    bool reported_existing = path.exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
+    HANDLE handle
+        = ce::HandleTable::Instance().Add(std::make_shared<ce::HostFile>(std::move(fd), want_read, want_write));
+    bool reported_existing
+        = path.exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     SetLastError(reported_existing ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
@@ -324,7 +326,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     ce::StagingFile staged(target.parent_device);
     ce::UniqueFd to = staged.active()
         ? staged.Open()
-        : ce::UniqueFd(::open(target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL), kFileMode));
+        : ce::UniqueFd(::open(
+            target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (target.exists ? O_TRUNC : O_EXCL), kFileMode));
     if (!to) {
         int error = errno;
         return error == EEXIST ? FailWith(ERROR_FILE_EXISTS) : FailWithErrno(error);
@@ -387,7 +390,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     if (source.is_root || IsInStateFolder(source))
         return FailWith(ERROR_ACCESS_DENIED);
 
-    bool same_object = target.exists && target.info.st_dev == source.info.st_dev && target.info.st_ino == source.info.st_ino;
+    bool same_object
+        = target.exists && target.info.st_dev == source.info.st_dev && target.info.st_ino == source.info.st_ino;
     bool replace = false;
     if (target.exists && !same_object) {
         // MoveFile never replaces: the safe copy depends on it.

@@ -6,8 +6,8 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -44,13 +44,15 @@ public:
             return false;
         bool folder = S_ISDIR(info.stx_mode);
         std::memset(&data, 0, sizeof(data));
-        data.dwFileAttributes = folder ? FILE_ATTRIBUTE_DIRECTORY
-                                       : (FILE_ATTRIBUTE_ARCHIVE | ((info.stx_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY));
+        data.dwFileAttributes = folder
+            ? FILE_ATTRIBUTE_DIRECTORY
+            : (FILE_ATTRIBUTE_ARCHIVE | ((info.stx_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY));
         auto time = [](const statx_timestamp& t) { return ce::FileTimeFromTimespec(timespec { t.tv_sec, t.tv_nsec }); };
         bool has_birth = (info.stx_mask & STATX_BTIME) != 0;
         // Without a recorded birth time the oldest time known stands in.
         const statx_timestamp& oldest = (info.stx_ctime.tv_sec < info.stx_mtime.tv_sec
-                                            || (info.stx_ctime.tv_sec == info.stx_mtime.tv_sec && info.stx_ctime.tv_nsec < info.stx_mtime.tv_nsec))
+                                            || (info.stx_ctime.tv_sec == info.stx_mtime.tv_sec
+                                                && info.stx_ctime.tv_nsec < info.stx_mtime.tv_nsec))
             ? info.stx_ctime
             : info.stx_mtime;
         data.ftCreationTime = time(has_birth ? info.stx_btime : oldest);

@@ -22,7 +22,8 @@ FILETIME BirthOrModified(const struct statx& extended, bool have_extended, const
     // Without a recorded birth time the oldest time known stands in.
     const timespec& modified = info.st_mtim;
     const timespec& changed = info.st_ctim;
-    bool changed_first = changed.tv_sec < modified.tv_sec || (changed.tv_sec == modified.tv_sec && changed.tv_nsec < modified.tv_nsec);
+    bool changed_first
+        = changed.tv_sec < modified.tv_sec || (changed.tv_sec == modified.tv_sec && changed.tv_nsec < modified.tv_nsec);
     return FileTimeFromTimespec(changed_first ? changed : modified);
 }
 
@@ -101,8 +102,10 @@ BOOL HostFile::Write(const void* buffer, DWORD size, DWORD* done)
 
 DWORD HostFile::Seek(LONG distance, LONG* distance_high, DWORD method)
 {
-    long long offset = distance_high ? (static_cast<long long>(*distance_high) << 32) | static_cast<DWORD>(distance) : distance;
-    int whence = method == FILE_BEGIN ? SEEK_SET : (method == FILE_CURRENT ? SEEK_CUR : (method == FILE_END ? SEEK_END : -1));
+    long long offset
+        = distance_high ? (static_cast<long long>(*distance_high) << 32) | static_cast<DWORD>(distance) : distance;
+    int whence
+        = method == FILE_BEGIN ? SEEK_SET : (method == FILE_CURRENT ? SEEK_CUR : (method == FILE_END ? SEEK_END : -1));
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;

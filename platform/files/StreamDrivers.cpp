@@ -65,8 +65,8 @@ bool StreamDrivers::IsDeviceName(WStringView name)
 {
     if (!name.empty() && name.front() == u'\\')
         name.remove_prefix(1);
-    return name.size() == 5 && IsAsciiLetter(name[0]) && IsAsciiLetter(name[1]) && IsAsciiLetter(name[2]) && name[3] >= u'0'
-        && name[3] <= u'9' && name[4] == u':';
+    return name.size() == 5 && IsAsciiLetter(name[0]) && IsAsciiLetter(name[1]) && IsAsciiLetter(name[2])
+        && name[3] >= u'0' && name[3] <= u'9' && name[4] == u':';
 }
 
 std::shared_ptr<StreamObject> StreamDrivers::Open(WStringView name, DWORD access, DWORD& error)

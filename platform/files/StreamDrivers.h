@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/files/StreamObject.h"
 #include "platform/core/WideString.h"
+#include "platform/files/StreamObject.h"
 
 #include <functional>
 #include <memory>

@@ -19,11 +19,11 @@ public:
     struct Glyph {
         int advance { 0 };
         int left { 0 }; // from the pen position to the bitmap's left
-        int top { 0 }; // from the baseline up to the bitmap's top
+        int top { 0 };  // from the baseline up to the bitmap's top
         int width { 0 };
         int rows { 0 };
         std::vector<std::uint8_t> coverage; // 0..255, rows top-down
-        bool missing { false }; // no face had it: drawn as nothing
+        bool missing { false };             // no face had it: drawn as nothing
     };
 
     struct FaceFile {

@@ -103,7 +103,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
     case OBJ_BITMAP: {
         // Only a memory DC takes a bitmap, and a bitmap lives in one DC.
         auto bitmap = std::static_pointer_cast<ce::BitmapObject>(object);
-        if (dc->kind() != ce::DeviceContext::Kind::Memory || (bitmap->selected() && dc->attributes().bitmap != handle)) {
+        if (dc->kind() != ce::DeviceContext::Kind::Memory
+            || (bitmap->selected() && dc->attributes().bitmap != handle)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }

@@ -24,7 +24,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     // Only pixels that exist in the source are copied; the rest of the
     // target is left as it was.
     RECT wanted { x, y, x + width, y + height };
-    RECT source_area = ce::IntersectRects(RECT { sourceX, sourceY, sourceX + width, sourceY + height }, origin->Bounds());
+    RECT source_area
+        = ce::IntersectRects(RECT { sourceX, sourceY, sourceX + width, sourceY + height }, origin->Bounds());
     source_area = { source_area.left - sourceX + x, source_area.top - sourceY + y, source_area.right - sourceX + x,
         source_area.bottom - sourceY + y };
     wanted = ce::IntersectRects(wanted, source_area);
@@ -60,7 +61,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
             target->WillOverwrite(area);
         // Whole rows of surfaces of one width lie one after another: they
         // are one copy (in either direction within one surface).
-        if (!before && dx == 0 && area.left == 0 && area.right == target->width() && origin->width() == target->width()) {
+        if (!before && dx == 0 && area.left == 0 && area.right == target->width()
+            && origin->width() == target->width()) {
             std::memmove(target->Row(area.top), origin->Row(area.top + dy),
                 static_cast<std::size_t>(area.bottom - area.top) * target->width() * sizeof(std::uint32_t));
             to->NoteDrawn(area);

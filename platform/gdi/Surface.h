@@ -50,8 +50,8 @@ public:
 
     static std::uint32_t PixelFromColor(COLORREF color)
     {
-        return (static_cast<std::uint32_t>(GetRValue(color)) << 16) | (static_cast<std::uint32_t>(GetGValue(color)) << 8)
-            | GetBValue(color);
+        return (static_cast<std::uint32_t>(GetRValue(color)) << 16)
+            | (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
     }
     static COLORREF ColorFromPixel(std::uint32_t pixel)
     {

@@ -65,7 +65,8 @@ int TextRenderer::DrawRun(const std::u32string& text, std::size_t begin, std::si
                 if (IsRectEmpty(area))
                     continue;
                 for (LONG py = area.top; py < area.bottom; ++py) {
-                    const std::uint8_t* cover = glyph.coverage.data() + static_cast<std::size_t>(py - box.top) * glyph.width;
+                    const std::uint8_t* cover
+                        = glyph.coverage.data() + static_cast<std::size_t>(py - box.top) * glyph.width;
                     std::uint32_t* row = surface->Row(py);
                     for (LONG px = area.left; px < area.right; ++px) {
                         std::uint32_t a = cover[px - box.left];

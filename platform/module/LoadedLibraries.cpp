@@ -85,8 +85,8 @@ LoadedLibraries& LoadedLibraries::Instance()
 
 LoadedLibraries::Library* LoadedLibraries::Lookup(HMODULE module)
 {
-    auto it = std::find_if(m_libraries.begin(), m_libraries.end(),
-        [module](const Library& library) { return library.handle == module; });
+    auto it = std::find_if(
+        m_libraries.begin(), m_libraries.end(), [module](const Library& library) { return library.handle == module; });
     return it == m_libraries.end() ? nullptr : &*it;
 }
 

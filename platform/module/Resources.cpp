@@ -101,8 +101,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax)
     if (!text || text->empty()) {
         if (bufferMax > 0)
             buffer[0] = u'\0';
-        SetLastError(ce::Resources::BelongToProgram(instance) ? ERROR_RESOURCE_NAME_NOT_FOUND
-                                                              : ERROR_RESOURCE_TYPE_NOT_FOUND);
+        SetLastError(
+            ce::Resources::BelongToProgram(instance) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
         return 0;
     }
     if (bufferMax == 0) {

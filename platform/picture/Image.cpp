@@ -168,7 +168,8 @@ void Image::Keep(DecodedImage decoded, int format)
     if (m_image.has_alpha) {
         m_opaque.reserve(static_cast<std::size_t>(m_image.height));
         for (int y = 0; y < m_image.height; ++y)
-            m_opaque.push_back(LongestOpaqueStretch(m_image.pixels.data() + static_cast<std::size_t>(y) * m_image.width, m_image.width));
+            m_opaque.push_back(LongestOpaqueStretch(
+                m_image.pixels.data() + static_cast<std::size_t>(y) * m_image.width, m_image.width));
     }
 }
 

@@ -3,8 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace ce {
 
@@ -28,7 +28,9 @@ void OnMessage(j_common_ptr info, int level)
         std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void Quiet(j_common_ptr) { }
+void Quiet(j_common_ptr)
+{
+}
 
 jpeg_error_mgr* Install(ErrorManager& errors)
 {

@@ -17,7 +17,8 @@ bool LooksLikePng(Bytes data)
 
 std::uint32_t BigEndianWord(const std::uint8_t* bytes)
 {
-    return (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16) | (std::uint32_t { bytes[2] } << 8) | bytes[3];
+    return (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16) | (std::uint32_t { bytes[2] } << 8)
+        | bytes[3];
 }
 
 // Every chunk up to IEND lies within the file. libpng takes a chunk's
@@ -27,7 +28,7 @@ std::uint32_t BigEndianWord(const std::uint8_t* bytes)
 // never decode, so it is refused first.
 bool ChunksFit(Bytes data)
 {
-    constexpr std::size_t kChunkFrame = 12;  // length, type and CRC
+    constexpr std::size_t kChunkFrame = 12; // length, type and CRC
     std::size_t offset = 8;
     while (data.size() - offset >= 8) {
         if (data.size() - offset < kChunkFrame)

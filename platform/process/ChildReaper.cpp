@@ -84,8 +84,7 @@ void ChildReaper::Run()
         if (ready < 0 && errno != EINTR && errno != EAGAIN)
             return;
         std::uint64_t count = 0;
-        while (::read(m_wake_fd, &count, sizeof count) > 0) {
-        }
+        while (::read(m_wake_fd, &count, sizeof count) > 0) {}
         poll_again = CollectEnded();
     }
 }

@@ -22,7 +22,8 @@ std::string FileNameOf(WStringView name)
     std::string utf8 = Utf8FromWide(name);
     std::string file = "m-";
     for (unsigned char c : utf8) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+            || c == '-';
         if (plain) {
             file.push_back(static_cast<char>(c));
         } else {

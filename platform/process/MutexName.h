@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/WideString.h"
 #include "platform/core/UniqueFd.h"
+#include "platform/core/WideString.h"
 
 #include <memory>
 #include <string>

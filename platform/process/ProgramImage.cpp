@@ -81,7 +81,9 @@ bool ProgramImage::ReadHead()
     m_interpreter.clear();
     m_host_runnable = ::access(m_host_path.c_str(), X_OK) == 0;
     std::string_view bytes(head, static_cast<std::size_t>(size));
-    if (bytes.substr(0, 4) == "\x7f" "ELF")
+    if (bytes.substr(0, 4)
+        == "\x7f"
+           "ELF")
         return TRUE;
     if (bytes.substr(0, 2) != "#!")
         return FailWith(ERROR_BAD_EXE_FORMAT);

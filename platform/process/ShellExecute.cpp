@@ -97,8 +97,8 @@ CStrings ChildEnvironment(const ProgramImage& image)
 }
 
 // In the child between fork and exec: only calls that are safe there.
-[[noreturn]] void ExecChild(int report_fd, int program_fd, const char* path, char* const* arguments,
-    char* const* environment)
+[[noreturn]] void ExecChild(
+    int report_fd, int program_fd, const char* path, char* const* arguments, char* const* environment)
 {
     sigset_t none;
     sigemptyset(&none);

@@ -34,7 +34,9 @@ std::condition_variable& WaitableObject::DispatcherCondition()
 
 void WaitableObject::WakeAll()
 {
-    { std::lock_guard lock(DispatcherMutex()); }
+    {
+        std::lock_guard lock(DispatcherMutex());
+    }
     DispatcherCondition().notify_all();
 }
 

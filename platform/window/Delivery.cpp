@@ -1,13 +1,13 @@
 #include "platform/core/Clock.h"
 #include "platform/core/LastError.h"
 #include "platform/threads/Thread.h"
-#include "platform/window/WindowTypes.h"
 #include "platform/window/ForeignMessages.h"
 #include "platform/window/MessageContext.h"
 #include "platform/window/MessageQueue.h"
 #include "platform/window/RegisteredMessages.h"
 #include "platform/window/WindowManager.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/window/WindowTypes.h"
 
 #include <algorithm>
 #include <limits>
@@ -54,8 +54,8 @@ bool CarriesPointer(UINT message)
     }
 }
 
-std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
-    LPARAM lParam, MessageSource source, DWORD timeout_ms, UINT flags)
+std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+    MessageSource source, DWORD timeout_ms, UINT flags)
 {
     if (window->thread_id == CurrentThreadId()) {
         // Same thread: the procedure runs at once, inside this call.
@@ -79,7 +79,8 @@ std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT m
         return std::nullopt;
     }
     Clock& clock = Clock::Instance();
-    std::uint64_t deadline = timeout_ms == INFINITE ? std::numeric_limits<std::uint64_t>::max() : clock.Now() + timeout_ms;
+    std::uint64_t deadline
+        = timeout_ms == INFINITE ? std::numeric_limits<std::uint64_t>::max() : clock.Now() + timeout_ms;
     while (!sent->done) {
         // While waiting, only messages sent to this thread are handled, so
         // two threads sending to each other never deadlock.
@@ -112,8 +113,8 @@ LRESULT SendInProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return SendToLocal(window, message, wParam, lParam, MessageSource::ThisProcess, INFINITE).value_or(0);
 }
 
-bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
-    MessageSource source)
+bool NotifyLocal(
+    const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam, MessageSource source)
 {
     if (window->thread_id == CurrentThreadId()) {
         MessageContext context { source, source == MessageSource::OtherProcess ? ISMEX_NOTIFY : ISMEX_NOSEND, nullptr };
@@ -134,8 +135,8 @@ bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wPa
     return true;
 }
 
-bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
-    MessageSource source)
+bool PostToLocal(
+    const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam, MessageSource source)
 {
     if (!window->queue) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -212,8 +213,8 @@ std::shared_ptr<SentMessage> MessageFromOutside(HWND hwnd, UINT message, WPARAM 
 
 }
 
-std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-    std::function<void(LRESULT)> done)
+std::shared_ptr<SentMessage> QueueSendFromOutside(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> done)
 {
     if (CarriesPointer(message)) {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
@@ -224,8 +225,8 @@ std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARA
     return QueueFromOutside(sent);
 }
 
-std::shared_ptr<SentMessage> QueueCopyDataFromOutside(HWND hwnd, WPARAM sender, ULONG_PTR kind,
-    std::vector<BYTE> bytes, std::function<void(LRESULT)> done)
+std::shared_ptr<SentMessage> QueueCopyDataFromOutside(
+    HWND hwnd, WPARAM sender, ULONG_PTR kind, std::vector<BYTE> bytes, std::function<void(LRESULT)> done)
 {
     struct Payload {
         std::vector<BYTE> bytes;

@@ -31,13 +31,13 @@ bool SendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWOR
 // answered (0 when the window or its thread went first). A display
 // thread uses this, since it must never wait for a window procedure.
 // Messages that carry pointers are refused: their values came from outside.
-std::shared_ptr<SentMessage> QueueSendFromOutside(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-    std::function<void(LRESULT)> done);
+std::shared_ptr<SentMessage> QueueSendFromOutside(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::function<void(LRESULT)> done);
 
 // The same for WM_COPYDATA: the record and a copy of its bytes live in
 // this process until the receiver has answered.
-std::shared_ptr<SentMessage> QueueCopyDataFromOutside(HWND hwnd, WPARAM sender, ULONG_PTR kind,
-    std::vector<BYTE> bytes, std::function<void(LRESULT)> done);
+std::shared_ptr<SentMessage> QueueCopyDataFromOutside(
+    HWND hwnd, WPARAM sender, ULONG_PTR kind, std::vector<BYTE> bytes, std::function<void(LRESULT)> done);
 
 // Takes back a queued send that nobody has picked up yet (its sender gave
 // up); false when the receiver has it already.

@@ -102,8 +102,8 @@ std::shared_ptr<MessageBoxPolicy::Box> MessageBoxPolicy::Open(const Record& reco
     if (handler) {
         answer = handler(box->record);
     } else if (answer < 0) {
-        box->on_display = Display::MessageBoxes().Show(
-            box->record.id, record.owner, record.caption, record.text, record.type);
+        box->on_display
+            = Display::MessageBoxes().Show(box->record.id, record.owner, record.caption, record.text, record.type);
         answer = box->on_display ? 0 : DefaultAnswer(record.type);
     }
     if (answer != 0) {

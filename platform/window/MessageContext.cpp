@@ -11,8 +11,8 @@ thread_local std::vector<MessageContext> t_contexts;
 
 }
 
-LRESULT CallProcedure(HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPARAM lParam,
-    const MessageContext& context)
+LRESULT CallProcedure(
+    HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPARAM lParam, const MessageContext& context)
 {
     if (!proc || t_contexts.size() >= kMaxNesting)
         return 0;

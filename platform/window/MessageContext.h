@@ -27,8 +27,8 @@ struct MessageContext {
 
 // Calls a window procedure with the message, inside a context. Win32 gives up beyond 64 nested calls on one thread and
 // returns 0 instead of overflowing the stack.
-LRESULT CallProcedure(HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPARAM lParam,
-    const MessageContext& context);
+LRESULT CallProcedure(
+    HWND hwnd, WNDPROC proc, UINT message, WPARAM wParam, LPARAM lParam, const MessageContext& context);
 
 MessageContext* CurrentMessageContext();
 

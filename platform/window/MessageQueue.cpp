@@ -363,7 +363,8 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
     int timeout = -1;
     if (deadline != kNoDeadline) {
         auto host = Clock::Instance().HostDeadline(deadline);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(host - std::chrono::steady_clock::now()).count();
+        auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(host - std::chrono::steady_clock::now()).count();
         // Round up, so that the deadline has passed on waking.
         left += 1;
         timeout = static_cast<int>(std::clamp<long long>(left, 0, 3600 * 1000));
@@ -392,8 +393,8 @@ UINT_PTR MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC p
     std::uint64_t due = Clock::Instance().Now() + elapse;
     {
         std::lock_guard lock(m_mutex);
-        auto existing = std::find_if(m_timers.begin(), m_timers.end(),
-            [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
+        auto existing = std::find_if(
+            m_timers.begin(), m_timers.end(), [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; });
         if (hwnd == nullptr && existing == m_timers.end())
             id = m_next_thread_timer++;
         if (existing != m_timers.end()) {

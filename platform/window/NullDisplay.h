@@ -13,15 +13,15 @@ namespace ce {
 class NullScreen : public DisplayScreen {
 public:
     HWND NewWindowHandle(bool top_level) override;
-    void WindowCreated(HWND, const WindowDescription&) override { }
-    void WindowDestroyed(HWND) override { }
-    void WindowShown(HWND, bool) override { }
-    void WindowMoved(HWND, const RECT&) override { }
-    void WindowTextChanged(HWND, WStringView) override { }
-    void Present(HWND, const Surface&, const RECT&) override { }
+    void WindowCreated(HWND, const WindowDescription&) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowShown(HWND, bool) override {}
+    void WindowMoved(HWND, const RECT&) override {}
+    void WindowTextChanged(HWND, WStringView) override {}
+    void Present(HWND, const Surface&, const RECT&) override {}
     SIZE ScreenSize() override { return SIZE { 800, 480 }; }
     int EventFd() override { return -1; }
-    void Pump() override { }
+    void Pump() override {}
 
 private:
     std::atomic<std::uintptr_t> m_next { 0x00010000 };
@@ -30,9 +30,9 @@ private:
 // Only this process's windows: the window system keeps their order itself.
 class NullStacking : public DisplayStacking {
 public:
-    void WindowRaised(HWND) override { }
-    void WindowRestacked(HWND, bool, HWND) override { }
-    void Focus(HWND) override { }
+    void WindowRaised(HWND) override {}
+    void WindowRestacked(HWND, bool, HWND) override {}
+    void Focus(HWND) override {}
     std::vector<StackedWindow> StackingOrder() override { return {}; }
     std::optional<HWND> Foreground() override { return std::nullopt; }
 };
@@ -47,7 +47,7 @@ public:
     {
         return Post(hwnd, message, wParam, lParam);
     }
-    void Broadcast(UINT, WPARAM, LPARAM, bool) override { }
+    void Broadcast(UINT, WPARAM, LPARAM, bool) override {}
     bool SetForeground(HWND) override;
     bool Show(HWND, int) override { return false; }
 };
@@ -55,7 +55,7 @@ public:
 class NullMessageBoxes : public MessageBoxDisplay {
 public:
     bool Show(int, HWND, WStringView, WStringView, UINT) override { return false; }
-    void Hide(int) override { }
+    void Hide(int) override {}
 };
 
 // The null parts; a test replaces any of them with a recording one.

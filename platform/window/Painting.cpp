@@ -1,8 +1,8 @@
 #include "platform/gdi/GdiAccess.h"
 #include "platform/window/DisplayBackend.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowManager.h"
-#include "platform/window/MessageQueue.h"
 #include "platform/window/WindowSystem.h"
 
 using ce::LocalWindow;
@@ -174,7 +174,8 @@ HDC GetDC(HWND hwnd)
         surface = window->surface;
         client = window->client();
     }
-    return ce::CreateWindowDC(surface, ce::Region(client), [hwnd](const RECT& drawn) { ce::PresentWindow(hwnd, drawn); });
+    return ce::CreateWindowDC(
+        surface, ce::Region(client), [hwnd](const RECT& drawn) { ce::PresentWindow(hwnd, drawn); });
 }
 
 int ReleaseDC(HWND, HDC hdc)

@@ -2,8 +2,8 @@
 
 #include "platform/core/DeviceRoot.h"
 #include "platform/core/LastError.h"
-#include "platform/devices/HostStateLock.h"
 #include "platform/core/UniqueFd.h"
+#include "platform/devices/HostStateLock.h"
 
 #include <fcntl.h>
 #include <unistd.h>

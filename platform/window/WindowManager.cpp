@@ -183,7 +183,7 @@ std::vector<std::shared_ptr<Window>> WindowManager::Children(const Held&, HWND p
 HWND WindowManager::FindWindowToPaint(const Held& held, DWORD thread_id, HWND filter)
 {
     auto within = [&](const std::shared_ptr<Window>& window) {
-        for (HWND hwnd = window->hwnd; hwnd; ) {
+        for (HWND hwnd = window->hwnd; hwnd;) {
             if (hwnd == filter)
                 return true;
             auto current = Get(held, hwnd);

@@ -55,7 +55,6 @@ public:
     HWND Focus(const Held&) const { return m_focus; }
     void SetFocus(const Held&, HWND hwnd) { m_focus = hwnd; }
 
-
 private:
     WindowManager() = default;
 

@@ -219,7 +219,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
                 continue;
             if (wanted_atom && (!window->window_class || window->window_class->atom != wanted_atom))
                 continue;
-            if (wanted_class && (!window->window_class || !ce::EqualsIgnoreCase(window->window_class->name, *wanted_class)))
+            if (wanted_class
+                && (!window->window_class || !ce::EqualsIgnoreCase(window->window_class->name, *wanted_class)))
                 continue;
             if (windowName && !ce::EqualsIgnoreCase(window->title, windowName))
                 continue;

@@ -25,8 +25,8 @@ WNDPROC ProcedureOf(const std::shared_ptr<Window>& window);
 // meanwhile. No value when the send failed or timed out (last error set).
 // SMTO_BLOCK: nothing sent to this thread is handled meanwhile;
 // SMTO_ABORTIFHUNG: a hung receiver fails at once.
-std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam,
-    LPARAM lParam, MessageSource source, DWORD timeout_ms, UINT flags = SMTO_NORMAL);
+std::optional<LRESULT> SendToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
+    MessageSource source, DWORD timeout_ms, UINT flags = SMTO_NORMAL);
 
 // A send from this process that waits as long as it takes; 0 for a
 // window that is gone.
@@ -37,11 +37,11 @@ LRESULT SendInProcess(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 int CopyWindowText(const WString& text, LPWSTR out, int max_count);
 
 // Queues a notification for another thread, or calls at once on this one.
-bool NotifyLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
-    MessageSource source);
+bool NotifyLocal(
+    const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam, MessageSource source);
 
-bool PostToLocal(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam,
-    MessageSource source);
+bool PostToLocal(
+    const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam, MessageSource source);
 
 // Input the system delivers to a window of this process (taps, presses):
 // posted past the queue's quota.

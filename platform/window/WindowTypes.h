@@ -102,15 +102,33 @@ struct WINDOWPOS {
 };
 using LPWINDOWPOS = WINDOWPOS*;
 
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
-constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return MAKELONG(low, high); }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return static_cast<LPARAM>(MAKELONG(low, high)); }
+inline LPCWSTR MAKEINTRESOURCEW(WORD id)
+{
+    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
+}
+inline bool IS_INTRESOURCE(LPCWSTR name)
+{
+    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+}
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return MAKELONG(low, high);
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high)
+{
+    return static_cast<LPARAM>(MAKELONG(low, high));
+}
 // The point of a pointer message: x in the low word, y in the high word,
 // each a signed 16-bit number (a point left of or above a window is
 // negative).
-constexpr int GET_X_LPARAM(LPARAM lParam) { return static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lParam))); }
-constexpr int GET_Y_LPARAM(LPARAM lParam) { return static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(lParam))); }
+constexpr int GET_X_LPARAM(LPARAM lParam)
+{
+    return static_cast<std::int16_t>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+}
+constexpr int GET_Y_LPARAM(LPARAM lParam)
+{
+    return static_cast<std::int16_t>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+}
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;

@@ -84,7 +84,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     HWND hwnd = window->hwnd;
     display.WindowCreated(hwnd,
-        ce::DisplayScreen::WindowDescription { window->window_class->name, window->title, style, exStyle, window->rect });
+        ce::DisplayScreen::WindowDescription {
+            window->window_class->name, window->title, style, exStyle, window->rect });
 
     CREATESTRUCTW create { param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
         className, exStyle };
@@ -202,7 +203,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_GETTEXT: {
         auto window = LocalWindow(hwnd);
-        return window ? ce::CopyWindowText(window->title, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam)) : 0;
+        return window ? ce::CopyWindowText(window->title, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam))
+                      : 0;
     }
     case WM_GETTEXTLENGTH:
         return GetWindowTextLengthW(hwnd);

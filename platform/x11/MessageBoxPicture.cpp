@@ -152,7 +152,8 @@ MessageBoxPicture MessageBoxPicture::Draw(WStringView caption, WStringView text,
     SelectObject(hdc, caption_font.get());
     SetTextColor(hdc, kCaptionText);
     RECT caption_text { kMargin / 2, 0, width - kMargin / 2, kCaptionHeight };
-    DrawTextW(hdc, caption.data(), static_cast<int>(caption.size()), &caption_text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawTextW(
+        hdc, caption.data(), static_cast<int>(caption.size()), &caption_text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 
     SelectObject(hdc, text_font.get());
     SetTextColor(hdc, kText);

@@ -123,8 +123,8 @@ std::optional<TerminalWindow> WindowDirectory::Describe(::Window window)
     return DescribeFromProperties(window, class_name, title, pid);
 }
 
-::Window WindowDirectory::Find(std::optional<WString> class_name, std::optional<WString> title,
-    const std::function<bool(::Window)>& skip)
+::Window WindowDirectory::Find(
+    std::optional<WString> class_name, std::optional<WString> title, const std::function<bool(::Window)>& skip)
 {
     for (::Window window : TopLevels()) {
         if (skip(window))

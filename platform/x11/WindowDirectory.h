@@ -45,8 +45,8 @@ public:
 
     // The first window whose class and title (either may be absent) match
     // without regard to case, leaving out those `skip` names.
-    ::Window Find(std::optional<WString> class_name, std::optional<WString> title,
-        const std::function<bool(::Window)>& skip);
+    ::Window Find(
+        std::optional<WString> class_name, std::optional<WString> title, const std::function<bool(::Window)>& skip);
 
 private:
     bool IsTerminalWindow(::Window window);

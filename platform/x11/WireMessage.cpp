@@ -56,7 +56,8 @@ std::string SendKindName(std::uint64_t token)
 
 std::optional<std::uint64_t> TokenOfSendKind(std::string_view kind_name)
 {
-    if (kind_name.size() != kSendKindPrefix.size() + 16 || kind_name.substr(0, kSendKindPrefix.size()) != kSendKindPrefix)
+    if (kind_name.size() != kSendKindPrefix.size() + 16
+        || kind_name.substr(0, kSendKindPrefix.size()) != kSendKindPrefix)
         return std::nullopt;
     std::uint64_t token = 0;
     for (char c : kind_name.substr(kSendKindPrefix.size())) {

@@ -20,8 +20,8 @@
 
 namespace ce {
 
-X11ForeignWindows::X11ForeignWindows(XConnection& connection, DisplayThread& thread, WindowDirectory& directory,
-    X11Windows& windows, X11Sends& sends)
+X11ForeignWindows::X11ForeignWindows(
+    XConnection& connection, DisplayThread& thread, WindowDirectory& directory, X11Windows& windows, X11Sends& sends)
     : m_connection(connection)
     , m_thread(thread)
     , m_directory(directory)
@@ -41,7 +41,8 @@ HWND X11ForeignWindows::Find(std::optional<WStringView> class_name, std::optiona
     ::Window found = None;
     m_thread.Call([&] {
         if (!m_connection.lost())
-            found = m_directory.Find(wanted_class, wanted_title, [this](::Window window) { return m_windows.Contains(window); });
+            found = m_directory.Find(
+                wanted_class, wanted_title, [this](::Window window) { return m_windows.Contains(window); });
     });
     return found == None ? nullptr : HandleOfXWindow(found);
 }

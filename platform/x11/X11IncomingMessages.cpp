@@ -2,8 +2,8 @@
 
 #include "platform/window/ForeignMessages.h"
 #include "platform/window/MessageQueue.h"
-#include "platform/window/WindowSystem.h"
 #include "platform/window/WindowApi.h"
+#include "platform/window/WindowSystem.h"
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/WireMessage.h"
 #include "platform/x11/X11Handles.h"
@@ -34,8 +34,8 @@ std::string ReasonOf(DWORD error)
 
 }
 
-X11IncomingMessages::X11IncomingMessages(XConnection& connection, DisplayThread& thread, X11Windows& windows,
-    X11MessageBoxes& boxes)
+X11IncomingMessages::X11IncomingMessages(
+    XConnection& connection, DisplayThread& thread, X11Windows& windows, X11MessageBoxes& boxes)
     : m_connection(connection)
     , m_thread(thread)
     , m_windows(windows)
@@ -102,8 +102,8 @@ void X11IncomingMessages::Refuse(const std::string& reason, const XClientMessage
     m_refused.Refuse(reason, [&] {
         std::optional<std::string> kind = m_connection.AtomName(event.message_type);
         return "kind " + (kind ? *kind : std::to_string(event.message_type)) + ", message "
-            + std::to_string(wire.message) + (wire.named ? " by name" : "") + ", wParam "
-            + std::to_string(wire.wParam) + ", lParam " + std::to_string(wire.lParam);
+            + std::to_string(wire.message) + (wire.named ? " by name" : "") + ", wParam " + std::to_string(wire.wParam)
+            + ", lParam " + std::to_string(wire.lParam);
     });
 }
 
@@ -142,8 +142,8 @@ void X11IncomingMessages::HandleSend(const XClientMessageEvent& event, const Sen
     std::shared_ptr<SentMessage> sent;
     if (*message == WM_COPYDATA) {
         XErrorTrap trap(m_connection.display());
-        auto data = m_connection.ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam), m_connection.atoms().copy_data,
-            CopyDataBlob::kMaxSize, true, 8);
+        auto data = m_connection.ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam),
+            m_connection.atoms().copy_data, CopyDataBlob::kMaxSize, true, 8);
         trap.Failed();
         auto blob = data ? CopyDataBlob::Decode(*data) : std::nullopt;
         if (!blob) {

@@ -17,8 +17,8 @@
 
 namespace ce {
 
-X11MessageBoxes::X11MessageBoxes(XConnection& connection, const PixelFormat& format, DisplayThread& thread,
-    X11Windows& windows, SIZE screen_size)
+X11MessageBoxes::X11MessageBoxes(
+    XConnection& connection, const PixelFormat& format, DisplayThread& thread, X11Windows& windows, SIZE screen_size)
     : m_connection(connection)
     , m_format(format)
     , m_thread(thread)
@@ -49,9 +49,10 @@ bool X11MessageBoxes::Show(int id, HWND owner, WStringView caption, WStringView 
             return;
         box->window = std::make_unique<X11Window>(m_connection, m_format, window);
         box->window->Describe(u"Dialog", WString(caption), WS_CAPTION, 0, box->picture.placement());
-        m_connection.WriteCardinals(window, atoms.net_wm_window_type, XA_ATOM,
-            { static_cast<long>(atoms.net_wm_window_type_dialog) });
-        m_connection.WriteCardinals(window, atoms.net_wm_state, XA_ATOM, { static_cast<long>(atoms.net_wm_state_modal) });
+        m_connection.WriteCardinals(
+            window, atoms.net_wm_window_type, XA_ATOM, { static_cast<long>(atoms.net_wm_window_type_dialog) });
+        m_connection.WriteCardinals(
+            window, atoms.net_wm_state, XA_ATOM, { static_cast<long>(atoms.net_wm_state_modal) });
         if (::Window owner_window = XWindowOf(owner); m_windows.Contains(owner_window))
             XSetTransientForHint(display, window, owner_window);
         m_connection.WriteText(window, atoms.w32_box_text, Utf8FromWide(text));

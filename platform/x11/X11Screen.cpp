@@ -44,8 +44,8 @@ void X11Screen::WindowCreated(HWND hwnd, const WindowDescription& description)
     m_thread.Submit([this, window = XWindowOf(hwnd), description] {
         X11Window* state = m_windows.Find(window);
         if (state && !m_connection.lost())
-            state->Describe(description.class_name, description.title, description.style, description.ex_style,
-                description.rect);
+            state->Describe(
+                description.class_name, description.title, description.style, description.ex_style, description.rect);
     });
 }
 
@@ -86,8 +86,8 @@ void X11Screen::WindowTextChanged(HWND hwnd, WStringView title)
 void X11Screen::Present(HWND hwnd, const Surface& surface, const RECT& dirty)
 {
     ::Window window = XWindowOf(hwnd);
-    RECT area { std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top), std::min<LONG>(surface.width(), dirty.right),
-        std::min<LONG>(surface.height(), dirty.bottom) };
+    RECT area { std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top),
+        std::min<LONG>(surface.width(), dirty.right), std::min<LONG>(surface.height(), dirty.bottom) };
     if (window == None || area.right <= area.left || area.bottom <= area.top)
         return;
     // The pixels reach the server before the surface changes again.

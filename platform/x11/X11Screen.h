@@ -35,7 +35,7 @@ public:
     SIZE ScreenSize() override { return m_screen_size; }
     // The display thread turns events into messages itself.
     int EventFd() override { return -1; }
-    void Pump() override { }
+    void Pump() override {}
 
     void HandleButton(const XButtonEvent& event);
     // The window manager's close button: the program decides.

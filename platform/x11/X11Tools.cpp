@@ -12,7 +12,8 @@
 
 namespace ce {
 
-X11Tools::X11Tools(XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowDirectory& directory)
+X11Tools::X11Tools(
+    XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowDirectory& directory)
     : m_connection(connection)
     , m_format(format)
     , m_thread(thread)

@@ -9,8 +9,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace ce {
 
@@ -160,7 +160,8 @@ void X11Window::Move(const RECT& rect)
     hints.width = width;
     hints.height = height;
     XSetWMNormalHints(display, m_window, &hints);
-    XMoveResizeWindow(display, m_window, rect.left, rect.top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(
+        display, m_window, rect.left, rect.top, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (width != m_width || height != m_height)
         MakeBacking(width, height);
 }
@@ -202,8 +203,9 @@ void X11Window::PutImage(const RECT& area, XImage& image, POINT image_origin)
     if (clipped.right <= clipped.left || clipped.bottom <= clipped.top)
         return;
     ::Display* display = m_connection.display();
-    XPutImage(display, m_backing, m_gc, &image, clipped.left - image_origin.x, clipped.top - image_origin.y, clipped.left,
-        clipped.top, static_cast<unsigned>(clipped.right - clipped.left), static_cast<unsigned>(clipped.bottom - clipped.top));
+    XPutImage(display, m_backing, m_gc, &image, clipped.left - image_origin.x, clipped.top - image_origin.y,
+        clipped.left, clipped.top, static_cast<unsigned>(clipped.right - clipped.left),
+        static_cast<unsigned>(clipped.bottom - clipped.top));
     XClearArea(display, m_window, clipped.left, clipped.top, static_cast<unsigned>(clipped.right - clipped.left),
         static_cast<unsigned>(clipped.bottom - clipped.top), False);
 }

@@ -125,8 +125,8 @@ std::optional<std::string> XConnection::AtomName(Atom atom)
     return name;
 }
 
-std::optional<std::vector<unsigned char>> XConnection::ReadBytes(::Window window, Atom property, Atom type,
-    std::size_t max_bytes, bool remove, int format)
+std::optional<std::vector<unsigned char>> XConnection::ReadBytes(
+    ::Window window, Atom property, Atom type, std::size_t max_bytes, bool remove, int format)
 {
     Atom actual_type = None;
     int actual_format = 0;
@@ -134,8 +134,8 @@ std::optional<std::vector<unsigned char>> XConnection::ReadBytes(::Window window
     unsigned long left = 0;
     unsigned char* data = nullptr;
     long length = static_cast<long>((max_bytes + 3) / 4);
-    int status = XGetWindowProperty(m_display, window, property, 0, length, remove ? True : False, type,
-        &actual_type, &actual_format, &count, &left, &data);
+    int status = XGetWindowProperty(m_display, window, property, 0, length, remove ? True : False, type, &actual_type,
+        &actual_format, &count, &left, &data);
     if (status != Success || actual_type == None || (type != AnyPropertyType && actual_type != type)
         || (format != 0 && actual_format != format)) {
         if (data)
@@ -145,7 +145,9 @@ std::optional<std::vector<unsigned char>> XConnection::ReadBytes(::Window window
     std::optional<std::vector<unsigned char>> bytes;
     // Anything larger than asked for is refused rather than cut.
     if (left == 0) {
-        std::size_t size = actual_format == 8 ? count : actual_format == 16 ? count * sizeof(short) : count * sizeof(long);
+        std::size_t size = actual_format == 8 ? count
+            : actual_format == 16             ? count * sizeof(short)
+                                              : count * sizeof(long);
         bytes.emplace(data, data + size);
     }
     if (data)
@@ -217,7 +219,8 @@ void XConnection::SendClientMessage(::Window target, Atom type, const long (&val
     SendClientMessage(target, target, type, values, NoEventMask);
 }
 
-void XConnection::SendClientMessage(::Window destination, ::Window window, Atom type, const long (&values)[5], long mask)
+void XConnection::SendClientMessage(
+    ::Window destination, ::Window window, Atom type, const long (&values)[5], long mask)
 {
     XEvent event {};
     event.xclient.type = ClientMessage;

@@ -69,8 +69,8 @@ public:
     std::optional<std::string> AtomName(Atom atom);
 
     // `format` other than 0: a property of another format is refused.
-    std::optional<std::vector<unsigned char>> ReadBytes(::Window window, Atom property, Atom type,
-        std::size_t max_bytes, bool remove = false, int format = 0);
+    std::optional<std::vector<unsigned char>> ReadBytes(
+        ::Window window, Atom property, Atom type, std::size_t max_bytes, bool remove = false, int format = 0);
     std::optional<std::string> ReadText(::Window window, Atom property);
     std::optional<unsigned long> ReadCardinal(::Window window, Atom property);
     // The 32-bit number that a property of format 32 holds, as Xlib hands

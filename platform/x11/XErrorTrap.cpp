@@ -67,9 +67,8 @@ bool XErrorTrap::Failed()
             break;
         }
     }
-    std::erase_if(log.errors, [this, end](const RecordedError& error) {
-        return error.display == m_display && error.serial < end;
-    });
+    std::erase_if(log.errors,
+        [this, end](const RecordedError& error) { return error.display == m_display && error.serial < end; });
     return m_error != 0;
 }
 

@@ -49,7 +49,8 @@ TEST_F(ScopedHandleTest, EachKindIsClosedWithItsOwnCallWhenItsOwnerGoes)
 
 TEST_F(ScopedHandleTest, AFailedOpenHoldsNothing)
 {
-    FileHandle missing(CreateFileW(u"\\missing.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle missing(
+        CreateFileW(u"\\missing.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     EXPECT_FALSE(missing.valid());
     FileHandle empty;
     EXPECT_FALSE(empty.valid());
@@ -65,7 +66,8 @@ TEST_F(ScopedHandleTest, TakingAnotherHandleClosesTheOneHeld)
     EXPECT_EQ(owner.get(), second);
 
     RegistryKeyHandle key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"ControlPanel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr),
+    ASSERT_EQ(RegCreateKeyExW(
+                  HKEY_CURRENT_USER, u"ControlPanel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr),
         ERROR_SUCCESS);
     HKEY first_key = key.get();
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel", 0, KEY_ALL_ACCESS, key.Receive()), ERROR_SUCCESS);

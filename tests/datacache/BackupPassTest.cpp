@@ -1,5 +1,5 @@
-#include "NavigationDevice.h"
 #include "datacache/BackupPass.h"
+#include "NavigationDevice.h"
 #include "datacache/BootScenario.h"
 #include "platform/files/FileFaults.h"
 
@@ -48,7 +48,9 @@ TEST_F(BackupPass, AChangedFileIsCopiedOnceAndThenSkipped)
     Change("User/route.dat", "route v2");
     DoBackup(m_inventory);
     EXPECT_EQ(Flash()["User/route.dat"], "route v2");
-    EXPECT_EQ(m_device.LogCount("\r\n ==> Being Copy (Updated) [\\kaTrip\\VXRoad\\User\\route.dat] to [\\ResidentFlash\\VXRoad\\User\\route.dat]"), 1);
+    EXPECT_EQ(m_device.LogCount("\r\n ==> Being Copy (Updated) [\\kaTrip\\VXRoad\\User\\route.dat] to "
+                                "[\\ResidentFlash\\VXRoad\\User\\route.dat]"),
+        1);
     EXPECT_EQ(m_inventory.successCount(), 1);
     EXPECT_EQ(m_inventory.failureCount(), 0);
 
@@ -185,7 +187,8 @@ TEST_F(BackupPass, AMemoryDiskWithoutNavigationDataLeavesBothSidesAlone)
         DoBackup(m_inventory);
         EXPECT_EQ(Flash()["User/route.dat"], c.what) << c.what << ": the data is back";
         EXPECT_EQ(Flash().count("Config/setup.ini"), 0u) << c.what << ": the data is back";
-        EXPECT_EQ(m_device.LogCount("disappeared from MemoryDisk' [VXRoad\\Config\\setup.ini]"), 1) << c.what << ": the data is back";
+        EXPECT_EQ(m_device.LogCount("disappeared from MemoryDisk' [VXRoad\\Config\\setup.ini]"), 1)
+            << c.what << ": the data is back";
     }
 }
 

@@ -1,5 +1,5 @@
-#include "NavigationDevice.h"
 #include "datacache/BootScenario.h"
+#include "NavigationDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +24,16 @@ TEST_F(BootScenario, FlashIsCopiedToTheMemoryDiskAndInventoried)
     EXPECT_EQ(m_inventory.Count(), 2u);
 
     std::string log = m_device.DebugLog();
-    std::size_t scenario = log.find("\r\n'UseMemoryDisk' - Boot-Up Scenario - Caching kaTrip-Data from RA to Memory\r\nXCopy Time[");
-    std::size_t ready = log.find("\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== ----------- ===========");
+    std::size_t scenario
+        = log.find("\r\n'UseMemoryDisk' - Boot-Up Scenario - Caching kaTrip-Data from RA to Memory\r\nXCopy Time[");
+    std::size_t ready = log.find("\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- "
+                                 "=========== ----------- ===========");
     std::size_t count = log.find("\r\nGathered File count is [2]");
     EXPECT_NE(scenario, std::string::npos);
     EXPECT_LT(scenario, ready);
     EXPECT_LT(ready, count);
-    EXPECT_EQ(count + std::string("\r\nGathered File count is [2]").size(), log.size()) << "the count ends the scenario";
+    EXPECT_EQ(count + std::string("\r\nGathered File count is [2]").size(), log.size())
+        << "the count ends the scenario";
 }
 
 TEST_F(BootScenario, NewDataOnTheSdCardReplacesFlashAndLeavesTheCard)
@@ -41,7 +44,8 @@ TEST_F(BootScenario, NewDataOnTheSdCardReplacesFlashAndLeavesTheCard)
     m_device.WriteFile("SDMMC/kaTrip/VXRoad/Map/b.dat", "new b");
     m_device.WriteFile("SDMMC/other.txt", "stays");
     UseMemoryDisk(m_inventory);
-    Files expected { { "VXRoad/Map/a.dat", "new a" }, { "VXRoad/Map/b.dat", "new b" }, { "VXRoad/Map/keep.dat", "kept" } };
+    Files expected { { "VXRoad/Map/a.dat", "new a" }, { "VXRoad/Map/b.dat", "new b" },
+        { "VXRoad/Map/keep.dat", "kept" } };
     EXPECT_EQ(m_device.Files("ResidentFlash"), expected);
     EXPECT_EQ(m_device.Files("kaTrip"), expected) << "the memory disk receives the new data";
     EXPECT_FALSE(m_device.Exists("SDMMC/kaTrip"));
@@ -70,17 +74,23 @@ TEST_F(BootScenario, LeftoversOfInterruptedCopiesAreCleanedAndLostOriginalsPutBa
         device.WriteFile("ResidentFlash/VXRoad/Map/c.dat.new", "half of c");
         device.WriteFile("ResidentFlash/VXRoad2/d.dat.NEW", "d");
         device.WriteFile("ResidentFlash/VXRoad2/e.old.dat", "e");
-        for (const char* file : { "VXRoad/Map/a.dat.old", "VXRoad/Map/b.dat.old", "VXRoad/Map/c.dat.new", "VXRoad2/d.dat.NEW" })
+        for (const char* file :
+            { "VXRoad/Map/a.dat.old", "VXRoad/Map/b.dat.old", "VXRoad/Map/c.dat.new", "VXRoad2/d.dat.NEW" })
             device.SetReadOnly(std::string("ResidentFlash/") + file, read_only);
         FileInventory inventory;
         UseMemoryDisk(inventory);
         const char* what = read_only ? "read-only" : "writable";
-        EXPECT_EQ(device.Files("ResidentFlash"), (Files { { "VXRoad/Map/a.dat", "new a" }, { "VXRoad/Map/b.dat", "only copy of b" } }))
+        EXPECT_EQ(device.Files("ResidentFlash"),
+            (Files { { "VXRoad/Map/a.dat", "new a" }, { "VXRoad/Map/b.dat", "only copy of b" } }))
             << what;
-        EXPECT_EQ(device.LogCount("\r\nRestore a file [\\Residentflash\\VXRoad\\Map\\b.dat] - Result [TRUE]"), 1) << what;
-        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad\\Map\\a.dat.old] - Result [TRUE]"), 1) << what;
-        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\d.dat.NEW] - Result [TRUE]"), 1) << what;
-        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\e.old.dat] - Result [TRUE]"), 1) << what;
+        EXPECT_EQ(device.LogCount("\r\nRestore a file [\\Residentflash\\VXRoad\\Map\\b.dat] - Result [TRUE]"), 1)
+            << what;
+        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad\\Map\\a.dat.old] - Result [TRUE]"), 1)
+            << what;
+        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\d.dat.NEW] - Result [TRUE]"), 1)
+            << what;
+        EXPECT_EQ(device.LogCount("\r\nDelete a file [\\Residentflash\\VXRoad2\\e.old.dat] - Result [TRUE]"), 1)
+            << what;
         EXPECT_EQ(device.LogCount("Result [FALSE]"), 0) << what;
     }
 }

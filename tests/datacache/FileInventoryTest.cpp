@@ -1,5 +1,5 @@
-#include "NavigationDevice.h"
 #include "datacache/FileInventory.h"
+#include "NavigationDevice.h"
 #include "datacache/TreeOperations.h"
 
 #include <algorithm>
@@ -77,7 +77,8 @@ TEST_F(Inventory, SdiDataFilesAreLoggedAsSpecialTargets)
 TEST_F(Inventory, RecordLinesShowNameSizeAndBothTimes)
 {
     FileInventory inventory;
-    inventory.AddRecord(u"VXRoad\\a.dat", 1234, SYSTEMTIME { 2026, 3, 0, 4, 5, 6, 7, 8 }, SYSTEMTIME { 2027, 11, 0, 12, 13, 14, 15, 16 });
+    inventory.AddRecord(u"VXRoad\\a.dat", 1234, SYSTEMTIME { 2026, 3, 0, 4, 5, 6, 7, 8 },
+        SYSTEMTIME { 2027, 11, 0, 12, 13, 14, 15, 16 });
     EXPECT_EQ(m_device.DebugLog(), "\r\nVXRoad\\a.dat (1234)\r\n\t CD[20260304 050607], LWD[20271112 131415] ");
 }
 
@@ -129,7 +130,8 @@ TEST_F(Inventory, CompareAndUpdateFlagsEachDifference)
             EXPECT_EQ(record.size(), c.size) << c.what;
         }
         if (changed && !c.missing_creation) {
-            EXPECT_FALSE(record.CompareAndUpdate(c.size, &c.creation, &c.last_write)) << "the same values again: " << c.what;
+            EXPECT_FALSE(record.CompareAndUpdate(c.size, &c.creation, &c.last_write))
+                << "the same values again: " << c.what;
         }
     }
 }

@@ -25,7 +25,8 @@ public:
             return files;
         for (auto& entry : std::filesystem::recursive_directory_iterator(Host(folder))) {
             if (entry.is_regular_file())
-                files[std::filesystem::relative(entry.path(), Host(folder)).string()] = ReadFile(std::filesystem::relative(entry.path(), root()).string());
+                files[std::filesystem::relative(entry.path(), Host(folder)).string()]
+                    = ReadFile(std::filesystem::relative(entry.path(), root()).string());
         }
         return files;
     }

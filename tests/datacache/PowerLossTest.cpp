@@ -100,10 +100,12 @@ TEST(PowerLoss, TheSafeCopyNeverLeavesAPartOfAFile)
                 ce::FileFaults::Reset();
 
                 CleanUpFlashLeftovers();
-                std::string where = std::string(existing ? "replacing" : "creating") + (read_only ? " read-only, " : ", ") + Name(fault)
-                    + " at " + std::to_string(point);
+                std::string where = std::string(existing ? "replacing" : "creating")
+                    + (read_only ? " read-only, " : ", ") + Name(fault) + " at " + std::to_string(point);
                 ExpectOnlyWholeFiles(device,
-                    { { "VXRoad/Map/a.dat", { existing ? std::string(50'000, 'O') : kMissing, std::string(100'000, 'N') } } }, where);
+                    { { "VXRoad/Map/a.dat",
+                        { existing ? std::string(50'000, 'O') : kMissing, std::string(100'000, 'N') } } },
+                    where);
             });
         }
     }

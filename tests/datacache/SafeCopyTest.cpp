@@ -1,5 +1,5 @@
-#include "NavigationDevice.h"
 #include "datacache/SafeCopy.h"
+#include "NavigationDevice.h"
 #include "platform/files/FileFaults.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,8 @@ TEST_F(SafeCopy, EachOperationHandsOverWhenTheOtherOneFits)
     m_device.WriteFile("ResidentFlash/VXRoad/b.dat", "old");
     EXPECT_TRUE(SafeCopyFile_CopyNew(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\b.dat"));
     EXPECT_TRUE(SafeCopyFile_Updated(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\c.dat"));
-    EXPECT_EQ(m_device.Files("ResidentFlash"), (Files { { "VXRoad/b.dat", "new content" }, { "VXRoad/c.dat", "new content" } }));
+    EXPECT_EQ(m_device.Files("ResidentFlash"),
+        (Files { { "VXRoad/b.dat", "new content" }, { "VXRoad/c.dat", "new content" } }));
 }
 
 TEST_F(SafeCopy, AStaleNewFileIsOverwrittenAndMovedIntoPlace)
@@ -50,8 +51,10 @@ TEST_F(SafeCopy, AStaleNewFileIsOverwrittenAndMovedIntoPlace)
         device.WriteFile("kaTrip/VXRoad/a.dat", "new content");
         device.WriteFile("ResidentFlash/VXRoad/a.dat.new", "stale");
         device.SetReadOnly("ResidentFlash/VXRoad/a.dat.new", read_only);
-        EXPECT_TRUE(SafeCopyFile(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\a.dat")) << "read-only: " << read_only;
-        EXPECT_EQ(device.Files("ResidentFlash"), (Files { { "VXRoad/a.dat", "new content" } })) << "read-only: " << read_only;
+        EXPECT_TRUE(SafeCopyFile(u"\\kaTrip\\VXRoad\\a.dat", u"\\ResidentFlash\\VXRoad\\a.dat"))
+            << "read-only: " << read_only;
+        EXPECT_EQ(device.Files("ResidentFlash"), (Files { { "VXRoad/a.dat", "new content" } }))
+            << "read-only: " << read_only;
     }
 }
 

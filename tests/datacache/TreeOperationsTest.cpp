@@ -1,5 +1,5 @@
-#include "NavigationDevice.h"
 #include "datacache/TreeOperations.h"
+#include "NavigationDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +117,10 @@ TEST_F(TreeOperations, DeleteMatchingFilesComparesInLowerCaseAnywhereInTheName)
 
     DeleteMatchingFiles(u"\\Flash\\VXRoad", u".OLD");
 
-    EXPECT_EQ(m_device.Files("Flash/VXRoad"), (Files { { ".cache/a.old", "5" }, { "map.new", "4" }, { "old.dat", "3" } }));
-    EXPECT_EQ(m_device.LogCount("\r\nDelete a file [\\Flash\\VXRoad\\ROUTE.OLD] - Result [TRUE]"), 1) << "the stored case";
+    EXPECT_EQ(
+        m_device.Files("Flash/VXRoad"), (Files { { ".cache/a.old", "5" }, { "map.new", "4" }, { "old.dat", "3" } }));
+    EXPECT_EQ(m_device.LogCount("\r\nDelete a file [\\Flash\\VXRoad\\ROUTE.OLD] - Result [TRUE]"), 1)
+        << "the stored case";
     EXPECT_EQ(m_device.LogCount("\r\nDelete a file [\\Flash\\VXRoad\\Map\\x.old.dat] - Result [TRUE]"), 1);
     EXPECT_EQ(m_device.LogCount("Delete a file"), 2);
 }

@@ -130,7 +130,8 @@ TEST_F(SampleDevice, EveryPictureTheScreensNameDecodesAtTheSizeItIsDrawn)
         { FlashPath(pictures::kVolumeBarSegment), 22, 42 },
     };
     for (int level = 0; level <= 6; ++level)
-        sizes.push_back({ FlashPath(pictures::kAntennaPrefix) + ce::WideFromUtf8(std::to_string(level)) + u".bmp", 65, 30 });
+        sizes.push_back(
+            { FlashPath(pictures::kAntennaPrefix) + ce::WideFromUtf8(std::to_string(level)) + u".bmp", 65, 30 });
     for (int i = 0; i < settings.ItemCount(); ++i) {
         const LauncherItem& item = settings.Items()[i];
         for (const WCHAR* path : { item.respath1, item.respath2, item.respath3 })
@@ -188,13 +189,13 @@ TEST_F(SampleDevice, ClickSoundIsAShortPcmWave)
 // usage lock is off.
 TEST_F(SampleDevice, NavigationDataIsWhereStartUpAndTheBackupLookForIt)
 {
-    for (const char16_t* path : { u"\\ResidentFlash\\VXRoad\\Config", u"\\ResidentFlash\\VXRoad\\Img",
-             u"\\ResidentFlash\\VXRoad\\Map\\SDI", u"\\ResidentFlash\\VXRoad\\Route",
-             u"\\ResidentFlash\\VXRoad\\User\\Capture", u"\\ResidentFlash\\VXRoad\\User\\pos.dat",
-             u"\\SDMMC\\kaTrip\\VXRoad" })
+    for (const char16_t* path :
+        { u"\\ResidentFlash\\VXRoad\\Config", u"\\ResidentFlash\\VXRoad\\Img", u"\\ResidentFlash\\VXRoad\\Map\\SDI",
+            u"\\ResidentFlash\\VXRoad\\Route", u"\\ResidentFlash\\VXRoad\\User\\Capture",
+            u"\\ResidentFlash\\VXRoad\\User\\pos.dat", u"\\SDMMC\\kaTrip\\VXRoad" })
         EXPECT_TRUE(Exists(path)) << ce::Utf8FromWide(path);
-    for (const char16_t* path : { u"\\kaTrip", u"\\ResidentFlash\\Quilmet\\UseBlock", u"\\SDMMC\\NAM_COMPLETE",
-             u"\\SDMMC\\R7_Naming.exe" })
+    for (const char16_t* path :
+        { u"\\kaTrip", u"\\ResidentFlash\\Quilmet\\UseBlock", u"\\SDMMC\\NAM_COMPLETE", u"\\SDMMC\\R7_Naming.exe" })
         EXPECT_FALSE(Exists(path)) << ce::Utf8FromWide(path);
 
     HKEY key = nullptr;

@@ -126,7 +126,8 @@ protected:
         // it while the state file is open.
         std::string journal = "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quilmet\\Journal]\r\n";
         for (int entry = 0; entry < kJournalEntries; ++entry)
-            journal += "\"Entry" + std::to_string(entry) + "\"=\"trip " + std::to_string(entry) + " ended normally\"\r\n";
+            journal
+                += "\"Entry" + std::to_string(entry) + "\"=\"trip " + std::to_string(entry) + " ended normally\"\r\n";
         Spit(At(".device/registry.txt"), Slurp(At(".device/registry.txt")) + journal);
     }
 
@@ -178,8 +179,9 @@ protected:
             }
         }
         // The registry is rewritten by every volume change.
-        for (const std::vector<std::string>& value : { std::vector<std::string> { "HKLM", "\\SOFTWARE\\VXRoad", "User Dir" },
-                 { "HKCU", "ControlPanel\\Volume", "BakVol" } }) {
+        for (const std::vector<std::string>& value :
+            { std::vector<std::string> { "HKLM", "\\SOFTWARE\\VXRoad", "User Dir" },
+                { "HKCU", "ControlPanel\\Volume", "BakVol" } }) {
             std::vector<std::string> arguments { "reg", "get" };
             arguments.insert(arguments.end(), value.begin(), value.end());
             if (Termctl(arguments).exit_code != 0)
@@ -267,7 +269,8 @@ protected:
         Clock::time_point until = Clock::now() + 20s;
         while (Clock::now() < until && Doing(pid, log_from, sd_data) != std::string(NameOf(operation)))
             std::this_thread::sleep_for(100us);
-        std::uniform_int_distribution<long long> pick(0, std::chrono::duration_cast<std::chrono::microseconds>(length).count());
+        std::uniform_int_distribution<long long> pick(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(length).count());
         std::this_thread::sleep_for(std::chrono::microseconds(pick(m_random)));
         return PowerOff(pid, log_from, sd_data);
     }
@@ -346,7 +349,8 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
         std::map<std::string, std::string> update;
         for (int i = 0; i < kMapFiles; ++i)
             update[MapFile(i)] = Pattern(key * 64 + i, kMapFileSize);
-        update[std::string(kFlashData) + "/Map/Extra" + std::to_string(key % 3) + ".dat"] = Pattern(key * 64 + 63, 1u << 20);
+        update[std::string(kFlashData) + "/Map/Extra" + std::to_string(key % 3) + ".dat"]
+            = Pattern(key * 64 + 63, 1u << 20);
         for (const auto& [file, bytes] : update)
             Spit(At(std::string(kSdFolder) + "/" + file.substr(std::string("ResidentFlash/").size())), bytes);
         return update;
@@ -368,7 +372,8 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
         for (const auto& [doing, window] : *watched) {
             std::cout << "power loss: a start " << sd << " SD data: " << doing << " from "
                       << std::chrono::duration_cast<std::chrono::milliseconds>(window.first).count() << " to "
-                      << std::chrono::duration_cast<std::chrono::milliseconds>(window.second).count() << " ms" << std::endl;
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(window.second).count() << " ms"
+                      << std::endl;
         }
     }
     StartLauncher();
@@ -423,8 +428,9 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
             // middle of them.
             std::string old_state = Slurp(At(kState));
             int level = 1 + static_cast<int>(key % 10);
-            ASSERT_EQ(Termctl({ "reg", "set", "HKCU", "ControlPanel\\Volume", "BakVol", "--dword", std::to_string(level) })
-                          .exit_code,
+            ASSERT_EQ(
+                Termctl({ "reg", "set", "HKCU", "ControlPanel\\Volume", "BakVol", "--dword", std::to_string(level) })
+                    .exit_code,
                 0);
             std::string new_state = old_state;
             new_state[0] = 0;
@@ -449,7 +455,8 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
             std::map<std::string, std::string> changed;
             for (int i = 0; i < kMapFiles; ++i)
                 changed[MapFile(i)] = Pattern(key * 64 + i, kMapFileSize);
-            changed[std::string(kFlashData) + "/User/Note" + std::to_string(cycle) + ".dat"] = Pattern(key * 64 + 60, 4096);
+            changed[std::string(kFlashData) + "/User/Note" + std::to_string(cycle) + ".dat"]
+                = Pattern(key * 64 + 60, 4096);
             for (const auto& [file, bytes] : changed) {
                 Spit(At(std::string(kMemoryDisk) + "/" + file.substr(std::string("ResidentFlash/").size())), bytes);
                 expected[file].contents.insert(Fingerprint(bytes));
@@ -484,12 +491,14 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
             if (m_backup_pass == Clock::duration {}) {
                 // The first pass runs whole and is timed; the navigation
                 // program then changes the files once more.
-                ASSERT_TRUE(WaitFor([&] { return LogSince(log_from).find("DoBackup Succ[") != std::string::npos; }, 60000));
+                ASSERT_TRUE(
+                    WaitFor([&] { return LogSince(log_from).find("DoBackup Succ[") != std::string::npos; }, 60000));
                 m_backup_pass = Clock::now() - posted;
                 // A message sent waits until the pass has ended.
                 SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 60000, nullptr);
                 std::cout << "power loss: a backup pass takes "
-                          << std::chrono::duration_cast<std::chrono::milliseconds>(m_backup_pass).count() << " ms" << std::endl;
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(m_backup_pass).count() << " ms"
+                          << std::endl;
                 std::vector<std::string> failures = Check(after_start, false);
                 for (const std::string& failure : failures)
                     ADD_FAILURE() << "after a whole backup pass: " << failure;
@@ -498,7 +507,8 @@ TEST_F(PowerLoss, EveryLossLeavesEachFileOldOrNewAndEveryRestartShowsTheHomeScre
                 after_start = expected;
                 for (int i = 0; i < kMapFiles; ++i) {
                     std::string bytes = Pattern(key * 64 + 32 + i, kMapFileSize);
-                    Spit(At(std::string(kMemoryDisk) + "/" + MapFile(i).substr(std::string("ResidentFlash/").size())), bytes);
+                    Spit(At(std::string(kMemoryDisk) + "/" + MapFile(i).substr(std::string("ResidentFlash/").size())),
+                        bytes);
                     expected[MapFile(i)].contents.insert(Fingerprint(bytes));
                     after_start[MapFile(i)] = { { Fingerprint(bytes) }, false };
                 }

@@ -24,7 +24,8 @@ std::vector<std::string> OpenFiles(pid_t pid)
     std::vector<std::string> files;
     std::error_code error;
     std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         std::error_code unreadable;
         std::filesystem::path target = std::filesystem::read_symlink(entry->path(), unreadable);
         if (!unreadable)
@@ -49,7 +50,8 @@ ProcessResources ResourcesOf(pid_t pid)
     }
     resources.threads = CountEntries(folder + "/task");
     std::error_code error;
-    for (std::filesystem::directory_iterator task(folder + "/task", error), end; !error && task != end; task.increment(error)) {
+    for (std::filesystem::directory_iterator task(folder + "/task", error), end; !error && task != end;
+         task.increment(error)) {
         std::ifstream children(task->path() / "children");
         for (pid_t child; children >> child;)
             ++resources.children;

@@ -96,7 +96,8 @@ const Measure kMeasures[] = {
     { "RSS (KiB)", [](const Sample& s) { return static_cast<long long>(s.process.rss_kb); }, 4096, true },
     // The descriptors of the programs it started come and go with them:
     // they are bounded by the programs still running below.
-    { "descriptors", [](const Sample& s) { return static_cast<long long>(s.process.descriptors - s.process.process_descriptors); },
+    { "descriptors",
+        [](const Sample& s) { return static_cast<long long>(s.process.descriptors - s.process.process_descriptors); },
         2 },
     { "pidfds", [](const Sample& s) { return static_cast<long long>(s.process.process_descriptors); }, 8 },
     { "children", [](const Sample& s) { return static_cast<long long>(s.process.children); }, 8 },
@@ -142,7 +143,8 @@ protected:
         std::istringstream programs(Termctl({ "ps" }).out);
         for (std::string line; std::getline(programs, line);) {
             long id = std::strtol(line.c_str(), nullptr, 10);
-            if (id > 0 && id != launcher().pid() && !line.ends_with(" launcher.exe") && kill(static_cast<pid_t>(id), SIGTERM) == 0)
+            if (id > 0 && id != launcher().pid() && !line.ends_with(" launcher.exe")
+                && kill(static_cast<pid_t>(id), SIGTERM) == 0)
                 ++ended;
         }
         return ended;
@@ -186,8 +188,8 @@ TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeft
     std::map<std::string, int> done;
     const std::string memory_file = "kaTrip/VXRoad/User/Favorite.ini";
     for (int round = 0; Clock::now() - started < real_length; ++round) {
-        TermctlResult report = Termctl({ "modem", "--rssi", std::to_string(-60 - (round * 7) % 65), "--ecio",
-            std::to_string(-(round % 17)) });
+        TermctlResult report = Termctl(
+            { "modem", "--rssi", std::to_string(-60 - (round * 7) % 65), "--ecio", std::to_string(-(round % 17)) });
         ASSERT_EQ(report.exit_code, 0) << report.err;
         done["modem reports"] += 1;
         TermctlResult key = Termctl({ "key", round % 3 == 2 ? "voldown" : "volup" });
@@ -219,7 +221,8 @@ TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeft
     WaitUntilItAnswers();
     samples.push_back(Take(started, scale));
     // The last backup pass took the last change to flash.
-    EXPECT_TRUE(WaitFor([&] { return m_device.ReadFile("ResidentFlash/VXRoad/User/Favorite.ini") == m_device.ReadFile(memory_file); }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return m_device.ReadFile("ResidentFlash/VXRoad/User/Favorite.ini") == m_device.ReadFile(memory_file); }));
 
     const Sample& last = samples.back();
     std::cout << "soak: " << std::fixed << std::setprecision(1) << last.simulated_minutes / 60 << " simulated hours in "
@@ -245,7 +248,8 @@ TEST_F(Soak, ASimulatedStretchOfUseLeavesTheLaunchersResourcesWhereTheWarmUpLeft
             continue;
         for (std::size_t i = warm; i < samples.size(); ++i) {
             EXPECT_LE(measure.read(samples[i]), warmed + measure.bound)
-                << measure.name << " grew after the warm-up, at " << samples[i].simulated_minutes << " simulated minutes";
+                << measure.name << " grew after the warm-up, at " << samples[i].simulated_minutes
+                << " simulated minutes";
         }
     }
     // The launcher lets go of every program it has seen end.

@@ -171,7 +171,13 @@ TEST_F(ConfigFileRead, GetIntConvertsAsTheRuntimeDoes)
         int expected;
     };
     const Case cases[] = {
-        { "abc", 0 }, { "lead", 12 }, { "neg", -7 }, { "plus", 3 }, { "huge", INT_MAX }, { "low", INT_MIN }, { "missing", 55 },
+        { "abc", 0 },
+        { "lead", 12 },
+        { "neg", -7 },
+        { "plus", 3 },
+        { "huge", INT_MAX },
+        { "low", INT_MIN },
+        { "missing", 55 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(config.GetInt(c.key, "", 55), c.expected) << c.key;
@@ -254,7 +260,11 @@ TEST(ConfigFileText, TrimRemovesBlanksAndDelimitersAtBothEnds)
         std::string out;
     };
     const Case cases[] = {
-        { " \t key = value \r\n", "key = value" }, { "==:x:==", "x" }, { " = : \r\n", "" }, { "a b", "a b" }, { "", "" },
+        { " \t key = value \r\n", "key = value" },
+        { "==:x:==", "x" },
+        { " = : \r\n", "" },
+        { "a b", "a b" },
+        { "", "" },
     };
     for (const Case& c : cases) {
         std::string text = c.in;
@@ -285,7 +295,8 @@ TEST(ConfigFileText, SplitKeyValueTrimsTheKeyOnly)
 
 TEST(ConfigFileText, ReportsCarryTheirLevelPrefix)
 {
-    const char* const expected[] = { "<debug> m\n", "<info> m\n", "<warn> m\n", "<error> m\n", "<fatal> m\n", "<critical> m\n", "m\n" };
+    const char* const expected[]
+        = { "<debug> m\n", "<info> m\n", "<warn> m\n", "<error> m\n", "<fatal> m\n", "<critical> m\n", "m\n" };
     for (int level = 0; level <= 6; ++level)
         EXPECT_EQ(CConfigFile::ComposeReport(level, "m"), expected[level]) << level;
     EXPECT_EQ(CConfigFile::ComposeReport(-1, "m"), "m\n");

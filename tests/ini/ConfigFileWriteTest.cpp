@@ -121,19 +121,20 @@ TEST_F(ConfigFileWrite, CommentsSetByCallersAndBlankCommentsKeepTheirLines)
     ASSERT_TRUE(config.SetValue("x", "y", "", "T"));
     ASSERT_TRUE(config.Save());
     EXPECT_FALSE(config.dirty());
-    EXPECT_EQ(m_device.ReadFile("made.ini"), "plain=1\r\n"
-                                             "\r\n"
-                                             "; section words\r\n"
-                                             "[S]\r\n"
-                                             "\r\n"
-                                             "; key words\r\n"
-                                             "k=v\r\n"
-                                             "\r\n"
-                                             "\r\n"
-                                             "blank=b\r\n"
-                                             "\r\n"
-                                             "[T]\r\n"
-                                             "x=y\r\n");
+    EXPECT_EQ(m_device.ReadFile("made.ini"),
+        "plain=1\r\n"
+        "\r\n"
+        "; section words\r\n"
+        "[S]\r\n"
+        "\r\n"
+        "; key words\r\n"
+        "k=v\r\n"
+        "\r\n"
+        "\r\n"
+        "blank=b\r\n"
+        "\r\n"
+        "[T]\r\n"
+        "x=y\r\n");
 }
 
 TEST_F(ConfigFileWrite, AnObjectWithOnlyTheUnnamedSectionSavesAnEmptyFile)

@@ -24,8 +24,9 @@ constexpr const char* kStateFile = "ResidentFlash/state.dat";
 // What the state file holds until the launcher writes it.
 const std::string kUnwritten(9, '\xEE');
 
-const ItemSpec kDmbItem { .title = "dmb", .action = "excute", .exepath = "\\ResidentFlash\\DMB\\DMBPlayer.exe",
-    .exetitle = "DMBPLAYER" };
+const ItemSpec kDmbItem {
+    .title = "dmb", .action = "excute", .exepath = "\\ResidentFlash\\DMB\\DMBPlayer.exe", .exetitle = "DMBPLAYER"
+};
 
 Delivery Posted(const char* window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -149,11 +150,13 @@ TEST_F(CommandDispatcher, VolumeCommandsStepSetAndTellAsTheirCodeSays)
             false, volume_area, true },
         { "402 while muted goes on from the saved level", CMD_VOLUME_UP, 0, 0, 5, 1, 6, 6, Volume(6), false,
             volume_area, true },
-        { "402 while muted from level 1 gives 1", CMD_VOLUME_UP, 0, 0, 1, 1, 1, 1, Volume(1), false, volume_area, true },
+        { "402 while muted from level 1 gives 1", CMD_VOLUME_UP, 0, 0, 1, 1, 1, 1, Volume(1), false, volume_area,
+            true },
         { "402 while muted at saved 10 gives 10", CMD_VOLUME_UP, 0, 0, 10, 1, 10, 10, Volume(10), false, volume_area,
             true },
         { "403 steps down", CMD_VOLUME_DOWN, 0, 7, 7, 1, 6, 6, Volume(6), false, volume_area, true },
-        { "403 at 1 gives silence and saves 1", CMD_VOLUME_DOWN, 0, 1, 1, 1, 0, 1, Volume(0), false, volume_area, true },
+        { "403 at 1 gives silence and saves 1", CMD_VOLUME_DOWN, 0, 1, 1, 1, 0, 1, Volume(0), false, volume_area,
+            true },
         { "403 while muted steps down from the saved level", CMD_VOLUME_DOWN, 0, 0, 5, 1, 4, 4, Volume(4), false,
             volume_area, true },
         { "403 with nothing to step down from changes nothing", CMD_VOLUME_DOWN, 0, 0, 0, 0, 0, 0, {}, false, nothing,
@@ -215,8 +218,8 @@ TEST_F(CommandDispatcher, CommandsThatBringProgramsForward)
         std::vector<ce::WString> popups;
     };
     const Case cases[] = {
-        { "102 tells the navigation program the level and brings the call program forward", CMD_SHOW_CALL_PROGRAM,
-            true, { Posted("VXRoad", WM_LAUNCHER_NOTIFY, NOTIFY_VOLUME, 6) },
+        { "102 tells the navigation program the level and brings the call program forward", CMD_SHOW_CALL_PROGRAM, true,
+            { Posted("VXRoad", WM_LAUNCHER_NOTIFY, NOTIFY_VOLUME, 6) },
             { Sent("Launcher", WM_SCREEN_STATE, SCREEN_STATE_CALL, 0) }, "Quilmet", {} },
         { "102 without a call program that can start shows why", CMD_SHOW_CALL_PROGRAM, false,
             { Posted("VXRoad", WM_LAUNCHER_NOTIFY, NOTIFY_VOLUME, 6) },

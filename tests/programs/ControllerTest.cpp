@@ -12,7 +12,7 @@ using testing_support::Delivery;
 using testing_support::ProgramsTest;
 using testing_support::Via;
 
-class ProgramControl : public ProgramsTest { };
+class ProgramControl : public ProgramsTest {};
 
 TEST_F(ProgramControl, InstanceMakesOneControllerUntilReleasedAndThenAFreshOne)
 {
@@ -156,7 +156,8 @@ TEST_F(ProgramControl, TwoErrorsInARowGiveTheOpenPopupTheSecondText)
 {
     Controller().ReportError(programs::error_texts::kDmbFailed);
     Controller().ReportError(programs::error_texts::kNavigationFailed);
-    EXPECT_EQ(PopupTexts(), (std::vector<ce::WString> { u"\r\nDMB를 실행할 수 없습니다.", u"\r\n카트립를 실행할 수 없습니다." }));
+    EXPECT_EQ(PopupTexts(),
+        (std::vector<ce::WString> { u"\r\nDMB를 실행할 수 없습니다.", u"\r\n카트립를 실행할 수 없습니다." }));
 }
 
 TEST_F(ProgramControl, ReportErrorHandsTheCallProgramTheTextInTheSystemCodePage)

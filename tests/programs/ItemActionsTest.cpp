@@ -25,7 +25,8 @@ enum Item : unsigned { kNavigation, kDmb, kMeter, kInbox, kMisspelt, kSilent, kN
 const std::vector<ItemSpec> kItems = {
     { "kaTrip", "excute", "\\ResidentFlash\\VXRoad\\VXRoad.exe", "VXRoad", kNavigationMessage, 7, -3, "카트립 오류" },
     { "dmb", "excute", "\\ResidentFlash\\DMB\\DMBPlayer.exe", "DMBPLAYER", kDmbMessage, 1, 2, "DMB 오류" },
-    { "meter", "excute", "\\ResidentFlash\\Meter\\TariffBox.exe", "TariffBox", kMeterMessage, 3, 4, "미터기를 실행할 수 없습니다." },
+    { "meter", "excute", "\\ResidentFlash\\Meter\\TariffBox.exe", "TariffBox", kMeterMessage, 3, 4,
+        "미터기를 실행할 수 없습니다." },
     { "sms", "message", "", "TextInbox", kInboxMessage, 5, 6, "문자함이 없습니다." },
     { "setup", "execute", "\\ResidentFlash\\Setup\\Setup.exe", "SETUP", kSetupMessage, 0, 0, "설정 오류" },
     { "silent", "message", "", "Nowhere", kSilentMessage, 0, 0, "" },
@@ -49,16 +50,16 @@ TEST_F(ItemActions, ALauncherItemStartsBringsForwardOrPostsAsItsActionSays)
         std::vector<ce::WString> popups;
     };
     const Case cases[] = {
-        { "a running navigation program is brought forward and told the item's message", kNavigation, { u"VXRoad" }, false,
-            { { "VXRoad", kNavigationMessage, 7, -3, Via::Post } }, u"VXRoad", {} },
+        { "a running navigation program is brought forward and told the item's message", kNavigation, { u"VXRoad" },
+            false, { { "VXRoad", kNavigationMessage, 7, -3, Via::Post } }, u"VXRoad", {} },
         { "the usage lock never keeps a running navigation program back", kNavigation, { u"VXRoad" }, true,
             { { "VXRoad", kNavigationMessage, 7, -3, Via::Post } }, u"VXRoad", {} },
         { "a running DMB player is brought forward and told the item's message", kDmb, { u"DMBPLAYER" }, true,
             { { "DMBPLAYER", kDmbMessage, 1, 2, Via::Post } }, u"DMBPLAYER", {} },
         { "other running programs are brought forward without the message", kMeter, { u"TariffBox" }, false, {},
             u"TariffBox", {} },
-        { "titles are compared with their case: only kaTrip and dmb get the message", kNavigationInCapitals, { u"VXRoad" },
-            false, {}, u"VXRoad", {} },
+        { "titles are compared with their case: only kaTrip and dmb get the message", kNavigationInCapitals,
+            { u"VXRoad" }, false, {}, u"VXRoad", {} },
         { "a locked navigation program is not started", kNavigation, {}, true, {}, nullptr,
             { u"\r\n카트립 사용이 제한된 상태입니다." } },
         { "a locked DMB player is not started", kDmb, { u"TariffBox" }, true, {}, nullptr,
@@ -87,7 +88,8 @@ TEST_F(ItemActions, ALauncherItemStartsBringsForwardOrPostsAsItsActionSays)
         Controller().RunItem(c.code);
         running.RunUntilIdle();
 
-        auto item_messages = { kNavigationMessage, kDmbMessage, kMeterMessage, kInboxMessage, kSetupMessage, kSilentMessage };
+        auto item_messages
+            = { kNavigationMessage, kDmbMessage, kMeterMessage, kInboxMessage, kSetupMessage, kSilentMessage };
         EXPECT_EQ(Deliveries(running.Log(item_messages)), c.received);
         EXPECT_EQ(PopupTexts(), c.popups);
         EXPECT_EQ(IsWindowVisible(m_main) != FALSE, !c.popups.empty()) << "the launcher shows itself only for an error";
@@ -227,7 +229,8 @@ TEST_F(ItemActions, ThePopupsButtonsPostTheCloseRequestToTheMainWindow)
         Controller().RunItem(code);
         EXPECT_TRUE(m_programs.Log().empty()) << "the button finishes with its tap first";
         m_programs.RunUntilIdle();
-        const std::vector<Delivery> expected = { { "Launcher", WM_SCREEN_STATE, SCREEN_CLOSE, SCREEN_ID_POPUP, Via::Post } };
+        const std::vector<Delivery> expected
+            = { { "Launcher", WM_SCREEN_STATE, SCREEN_CLOSE, SCREEN_ID_POPUP, Via::Post } };
         EXPECT_EQ(Deliveries(m_programs.Log()), expected) << code;
     }
 }
@@ -238,8 +241,8 @@ class ItemActionsWithEveryProgram : public ItemActions {
 protected:
     ItemActionsWithEveryProgram()
     {
-        for (const char16_t* title : { u"VXRoad", u"DMBPLAYER", u"TariffBox", u"TextInbox", u"SETUP", u"Nowhere",
-                 u"HealthWatch", u"LinkAgent" })
+        for (const char16_t* title :
+            { u"VXRoad", u"DMBPLAYER", u"TariffBox", u"TextInbox", u"SETUP", u"Nowhere", u"HealthWatch", u"LinkAgent" })
             m_programs.Start(title, true);
         m_programs.Start(u"SDL_ipc", u"VXRoad", true);
         m_programs.Start(u"HHTaskBar", u"", true);
@@ -276,7 +279,7 @@ TEST_F(ItemActionsWithEveryProgram, NothingIsDoneWhileTheMainWindowIsNotSet)
     }
 }
 
-class ItemActionsWithoutTable : public ProgramsTest { };
+class ItemActionsWithoutTable : public ProgramsTest {};
 
 TEST_F(ItemActionsWithoutTable, ItemsDoNothingBeforeTheTableIsLoaded)
 {

@@ -146,7 +146,8 @@ TEST_F(OtherProcesses, LeavingToTheDesktopEndsTheSiblingsAndShowsTheTaskBar)
     PeerProcess call_program("QuilmetMain", "Quilmet");
     PeerProcess inbox("TextInbox", "SMS");
     PeerProcess task_bar("HHTaskBar", "", { "--hidden" });
-    ASSERT_TRUE(checker.hwnd() && modem.hwnd() && meter.hwnd() && call_program.hwnd() && inbox.hwnd() && task_bar.hwnd());
+    ASSERT_TRUE(
+        checker.hwnd() && modem.hwnd() && meter.hwnd() && call_program.hwnd() && inbox.hwnd() && task_bar.hwnd());
 
     Controller().RunItem(ITEM_CMD_LEAVE_TO_DESKTOP);
 
@@ -159,9 +160,11 @@ TEST_F(OtherProcesses, LeavingToTheDesktopEndsTheSiblingsAndShowsTheTaskBar)
     EXPECT_TRUE(PumpUntil([&] { return Visible(task_bar.hwnd()); }));
     Settle();
     for (PeerProcess* told : { &modem, &meter }) {
-        EXPECT_EQ(Summaries(FromOutside(*told, { WM_DESTROY, WM_PROGRAM_QUIT })), std::vector<std::string> { "posted 2119/0/0" });
+        EXPECT_EQ(Summaries(FromOutside(*told, { WM_DESTROY, WM_PROGRAM_QUIT })),
+            std::vector<std::string> { "posted 2119/0/0" });
     }
-    EXPECT_EQ(Summaries(FromOutside(checker, { WM_DESTROY, WM_PROGRAM_QUIT })), std::vector<std::string> { "posted 2/0/0" });
+    EXPECT_EQ(
+        Summaries(FromOutside(checker, { WM_DESTROY, WM_PROGRAM_QUIT })), std::vector<std::string> { "posted 2/0/0" });
 }
 
 }

@@ -121,11 +121,14 @@ void ProgramsTest::InstallProgram(const std::string& ce_path) const
     // It runs a minute at most, should a test never end.
     m_device.WriteFile(HostPath(ce_path),
         "#!/bin/sh\n"
-        "record=\"$CE_ROOT/.started-" + BareName(ce_path) + "\"\n"
-        "{ echo $#; for word in \"$@\"; do echo \"$word\"; done; } > \"$record.new\"\n"
-        "mv \"$record.new\" \"$record\"\n"
-        "i=0\n"
-        "while [ -e \"$CE_ROOT/" + std::string(kKeepRunning) + "\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
+        "record=\"$CE_ROOT/.started-"
+            + BareName(ce_path)
+            + "\"\n"
+              "{ echo $#; for word in \"$@\"; do echo \"$word\"; done; } > \"$record.new\"\n"
+              "mv \"$record.new\" \"$record\"\n"
+              "i=0\n"
+              "while [ -e \"$CE_ROOT/"
+            + std::string(kKeepRunning) + "\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
 }
 
 std::optional<std::vector<std::string>> ProgramsTest::StartedWith(const std::string& ce_path) const

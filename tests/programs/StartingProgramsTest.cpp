@@ -23,7 +23,7 @@ std::size_t OpenHandles()
     return ce::HandleTable::Instance().Count();
 }
 
-class StartingPrograms : public ProgramsTest { };
+class StartingPrograms : public ProgramsTest {};
 
 TEST_F(StartingPrograms, TheStartRecordAsksForTheDefaultActionAShownWindowAndTheProcessWithoutSystemDialogs)
 {
@@ -55,7 +55,8 @@ TEST_F(StartingPrograms, StartProgramStartsThePathWithItsArgumentsAndKeepsNoHand
     };
     const Case cases[] = {
         { u"\\ResidentFlash\\VXRoad\\VXRoad.exe", u"", "\\ResidentFlash\\VXRoad\\VXRoad.exe", {} },
-        { u"\\ResidentFlash\\DMB\\DMBPlayer.exe", u"TPEG Only", "\\ResidentFlash\\DMB\\DMBPlayer.exe", { "TPEG Only" } },
+        { u"\\ResidentFlash\\DMB\\DMBPlayer.exe", u"TPEG Only", "\\ResidentFlash\\DMB\\DMBPlayer.exe",
+            { "TPEG Only" } },
         { u"\\Residentflash\\programs\\RearCAM.exe", u"-h 0", "\\ResidentFlash\\Programs\\RearCAM.exe", { "-h 0" } },
         { u"explorer.exe", u"", "\\Windows\\explorer.exe", {} },
     };
@@ -120,7 +121,8 @@ TEST_F(StartingPrograms, IsProcessRunningComparesWholeExecutableNamesInAnyCase)
     };
     check(false);
     // The first, a middle and the last entry of the list are each found.
-    for (const char* path : { "\\Windows\\explorer.exe", "\\ResidentFlash\\VXRoad\\VXRoad.exe", "\\ResidentFlash\\DMB\\DMBPlayer.exe" }) {
+    for (const char* path :
+        { "\\Windows\\explorer.exe", "\\ResidentFlash\\VXRoad\\VXRoad.exe", "\\ResidentFlash\\DMB\\DMBPlayer.exe" }) {
         InstallProgram(path);
         ASSERT_TRUE(Controller().StartProgram(ce::WideFromUtf8(path).c_str(), u""));
         ASSERT_TRUE(StartedWith(path));
@@ -200,7 +202,6 @@ TEST_F(StartingPrograms, LeavingToTheDesktopStartsTheShellOnlyWhenItDoesNotRunAn
         EXPECT_TRUE(ce::MessageBoxPolicy::History().empty());
     }
 }
-
 
 TEST_F(StartingPrograms, TheDmbPlayerAndTheRearCameraStartInTheModeTheirCommandAsksFor)
 {

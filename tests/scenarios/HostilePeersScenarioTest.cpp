@@ -53,8 +53,8 @@ protected:
         m_device.WriteFile(relative,
             "#!/bin/sh\nexec \"$CE_ROOT/Windows/program.sh\" " + exe + " --class " + window_class + " --title " + title
                 + " --hidden " + options + " -- \"$@\"\n");
-        std::filesystem::permissions(m_device.Host(relative), std::filesystem::perms::owner_all,
-            std::filesystem::perm_options::add);
+        std::filesystem::permissions(
+            m_device.Host(relative), std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     }
 
     // The launcher's resident memory now and at its peak, in KiB.
@@ -246,22 +246,24 @@ TEST_F(HostilePeers, MalformedMessagesAreIgnoredLoggedAndLeaveTheLauncherAnsweri
             "a message by a name that is not a registered message" },
         { "WM_COPYDATA posted", { "raw", "_W32_POST", "74", "0", "0x12345678", "0", "0" },
             "a message that carries a pointer" },
-        { "a copy-data record that is not there", { "raw", "send", "74", "0", "property", "reply", "1", "--wait", "5000" },
+        { "a copy-data record that is not there",
+            { "raw", "send", "74", "0", "property", "reply", "1", "--wait", "5000" },
             "a copy-data record that is missing or malformed" },
         { "a copy-data record longer than its bytes",
-            { "raw", "send", "74", "0", "property", "reply", "2", "--wait", "5000", "--property", "0727000010000000aabb" },
+            { "raw", "send", "74", "0", "property", "reply", "2", "--wait", "5000", "--property",
+                "0727000010000000aabb" },
             "a copy-data record that is missing or malformed" },
         { "a copy-data record of another type",
             { "raw", "send", "74", "0", "property", "reply", "3", "--wait", "5000", "--property", "0727000000000000",
                 "--property-type", "STRING" },
             "a copy-data record that is missing or malformed" },
         { "a copy-data record of 16-bit units",
-            { "raw", "send", "74", "0", "property", "reply", "4", "--wait", "5000", "--property", "0727000004000000aabbccdd",
-                "--property-format", "16" },
+            { "raw", "send", "74", "0", "property", "reply", "4", "--wait", "5000", "--property",
+                "0727000004000000aabbccdd", "--property-format", "16" },
             "a copy-data record that is missing or malformed" },
         { "a copy-data record of 32-bit units",
-            { "raw", "send", "74", "0", "property", "reply", "5", "--wait", "5000", "--property", "0727000004000000aabbccdd",
-                "--property-format", "32" },
+            { "raw", "send", "74", "0", "property", "reply", "5", "--wait", "5000", "--property",
+                "0727000004000000aabbccdd", "--property-format", "32" },
             "a copy-data record that is missing or malformed" },
         { "a send whose answer has nowhere to go", { "raw", "send", "1024", "0", "0", "0x7FFFFFF0", "5" }, nullptr },
         { "a cancel of a send never made", { "raw", "_W32_CANCEL", "reply", "9", "1", "2", "0" }, nullptr },

@@ -30,7 +30,8 @@ protected:
     {
         std::string list = Termctl({ "ps" }).out;
         int count = 0;
-        for (std::size_t at = list.find(" " + exe_name); at != std::string::npos; at = list.find(" " + exe_name, at + 1))
+        for (std::size_t at = list.find(" " + exe_name); at != std::string::npos;
+             at = list.find(" " + exe_name, at + 1))
             ++count;
         return count;
     }
@@ -124,9 +125,10 @@ TEST_F(Programs, TheBackupMessageCopiesChangedAndNewFilesAndRemovesDeletedOnes)
     ASSERT_EQ(post.exit_code, 0) << post.err;
     ASSERT_TRUE(WaitFor([&] { return m_device.DebugLog().find("DoBackup Succ[") != std::string::npos; }));
 
-    EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/Config/VXRoad.ini"),
-        "[Display]\r\nDayNight=Night\r\nViewMode=2D\r\n");
-    EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/Route/Home.rte"), m_device.ReadFile("kaTrip/VXRoad/Route/Home.rte"));
+    EXPECT_EQ(
+        m_device.ReadFile("ResidentFlash/VXRoad/Config/VXRoad.ini"), "[Display]\r\nDayNight=Night\r\nViewMode=2D\r\n");
+    EXPECT_EQ(
+        m_device.ReadFile("ResidentFlash/VXRoad/Route/Home.rte"), m_device.ReadFile("kaTrip/VXRoad/Route/Home.rte"));
     EXPECT_FALSE(m_device.Exists("ResidentFlash/VXRoad/Img/Icons.dat"));
     EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/User/pos.dat"), before_pos);
     EXPECT_NE(m_device.DebugLog().find("DoBackup Succ[2], Fail[0]"), std::string::npos);

@@ -18,7 +18,7 @@ std::string HostFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-class StartAndEnd : public testing_support::TerminalScenario { };
+class StartAndEnd : public testing_support::TerminalScenario {};
 
 // New map data on the SD card reaches flash and leaves the card; the
 // memory disk then holds the flash copy, the navigation program is told
@@ -109,8 +109,9 @@ TEST_F(StartAndEnd, TheServiceTapsAndYesLeaveToTheDesktop)
              Ending { "LinkAgent.exe", 2119 }, Ending { "TariffBox.exe", 2119 } }) {
         EXPECT_TRUE(WaitFor([&] { return !IsRunning(ending.program); })) << ending.program;
         auto received = ReceivedBy(ending.program);
-        EXPECT_TRUE(std::any_of(received.begin(), received.end(), [&](const auto& m) { return m.msg == ending.message; }))
-            << ending.program;
+        EXPECT_TRUE(std::any_of(received.begin(), received.end(), [&](const auto& m) {
+            return m.msg == ending.message;
+        })) << ending.program;
     }
 }
 

@@ -84,7 +84,8 @@ public:
         ce::DecodedImage picture;
         picture.width = surface->width();
         picture.height = surface->height();
-        picture.pixels.assign(surface->data(), surface->data() + static_cast<std::size_t>(picture.width) * picture.height);
+        picture.pixels.assign(
+            surface->data(), surface->data() + static_cast<std::size_t>(picture.width) * picture.height);
         return picture;
     }
 
@@ -126,8 +127,9 @@ void TerminalScenario::StartLauncher(double time_scale)
     m_launcher = std::make_unique<ChildProcess>(
         std::vector<std::string> { LAUNCHER_PATH, "--root", m_device.root().string(), "--time-scale", scale.str() },
         m_device.Host(".device/launcher.out").string());
-    ASSERT_TRUE(WaitFor([&] { return Termctl({ "find", "--class", "LAUNCHER" }).exit_code == 0; }))
-        << Slurp(m_device.Host(".device/launcher.out"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Termctl({ "find", "--class", "LAUNCHER" }).exit_code == 0;
+    })) << Slurp(m_device.Host(".device/launcher.out"));
     // The window shows while it is being made; a send is answered once the
     // launcher is done with it and waits for messages.
     TermctlResult ready = Termctl({ "send", "--class", "LAUNCHER", "0", "0", "0", "--timeout", "10000" });
@@ -201,8 +203,8 @@ ce::DecodedImage TerminalScenario::Screen() const
     EXPECT_EQ(result.exit_code, 0) << result.err;
     std::string bytes = Slurp(file);
     ce::DecodedImage screen;
-    EXPECT_TRUE(ce::PngCodec::Decode(
-        ce::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), screen));
+    EXPECT_TRUE(
+        ce::PngCodec::Decode(ce::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), screen));
     for (std::uint32_t& pixel : screen.pixels)
         pixel &= 0x00FFFFFF;
     return screen;
@@ -259,7 +261,8 @@ bool TerminalScenario::WaitFor(const std::function<bool()>& condition, int timeo
     return true;
 }
 
-::testing::AssertionResult SameRegion(const ce::DecodedImage& actual, const ce::DecodedImage& expected, const RECT& rect)
+::testing::AssertionResult SameRegion(
+    const ce::DecodedImage& actual, const ce::DecodedImage& expected, const RECT& rect)
 {
     if (actual.width < rect.right || actual.height < rect.bottom || expected.width < rect.right
         || expected.height < rect.bottom)
@@ -269,8 +272,8 @@ bool TerminalScenario::WaitFor(const std::function<bool()>& condition, int timeo
             std::uint32_t got = actual.pixels[static_cast<std::size_t>(y) * actual.width + x] & 0x00FFFFFF;
             std::uint32_t want = expected.pixels[static_cast<std::size_t>(y) * expected.width + x] & 0x00FFFFFF;
             if (got != want)
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << got
-                                                     << ", expected " << want;
+                return ::testing::AssertionFailure()
+                    << "pixel " << x << "," << y << " is " << std::hex << got << ", expected " << want;
         }
     }
     return ::testing::AssertionSuccess();

@@ -85,6 +85,7 @@ private:
 
 // The rectangle of `actual` equals that of `expected`; reports the first
 // pixel that differs.
-::testing::AssertionResult SameRegion(const ce::DecodedImage& actual, const ce::DecodedImage& expected, const RECT& rect);
+::testing::AssertionResult SameRegion(
+    const ce::DecodedImage& actual, const ce::DecodedImage& expected, const RECT& rect);
 
 }

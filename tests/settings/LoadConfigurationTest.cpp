@@ -38,9 +38,10 @@ protected:
 
 TEST_F(LoadConfiguration, TheConfigValuesAndHandlesAreStored)
 {
-    WriteConfig("[path]\r\nnandflash=\\ResidentFlash\r\n"
-                "[run]\r\nquilmet=\\ResidentFlash\\Quilmet\\Quilmet.exe\r\nkatrip=\\ResidentFlash\\VXRoad\\VXRoad.exe\r\n"
-                "[setting]\r\ncompany=3\r\npath=\\ResidentFlash\\state.dat\r\n");
+    WriteConfig(
+        "[path]\r\nnandflash=\\ResidentFlash\r\n"
+        "[run]\r\nquilmet=\\ResidentFlash\\Quilmet\\Quilmet.exe\r\nkatrip=\\ResidentFlash\\VXRoad\\VXRoad.exe\r\n"
+        "[setting]\r\ncompany=3\r\npath=\\ResidentFlash\\state.dat\r\n");
     WriteLauncherDat("");
     HWND window = reinterpret_cast<HWND>(0x1234);
     ASSERT_TRUE(Settings().LoadConfiguration(window, ce::MainModule::Handle()));
@@ -95,8 +96,8 @@ TEST_F(LoadConfiguration, ItemsWhoseLongProgramPathNamesNothingAreLeftOut)
     WriteConfig("");
     for (const Case& c : cases) {
         DeviceSettings::Release();
-        WriteLauncherDat(std::string("[0]\r\ntitle=zero\r\nexepath=\\Windows\\zero.exe\r\n") + "[1]\r\ntitle=one\r\nexepath="
-            + c.exepath + "\r\n[2]\r\ntitle=two\r\n");
+        WriteLauncherDat(std::string("[0]\r\ntitle=zero\r\nexepath=\\Windows\\zero.exe\r\n")
+            + "[1]\r\ntitle=one\r\nexepath=" + c.exepath + "\r\n[2]\r\ntitle=two\r\n");
         ASSERT_TRUE(Load()) << c.exepath;
         EXPECT_EQ(Titles(Settings()), c.titles) << c.exepath;
     }
@@ -111,7 +112,8 @@ TEST_F(LoadConfiguration, EverySectionCountsButOnlyNumberedOnesAreRead)
     };
     const Case cases[] = {
         { "no sections", "title=top\r\n", {} },
-        { "a section with another name", "[0]\r\ntitle=a\r\n[1]\r\ntitle=b\r\n[x]\r\ntitle=c\r\n", { u"a", u"b", u"" } },
+        { "a section with another name", "[0]\r\ntitle=a\r\n[1]\r\ntitle=b\r\n[x]\r\ntitle=c\r\n",
+            { u"a", u"b", u"" } },
         { "numbers out of order", "[2]\r\ntitle=two\r\n[0]\r\ntitle=zero\r\n", { u"zero", u"" } },
         { "a section given twice", "[0]\r\ntitle=a\r\n[0]\r\ntitle=b\r\n", { u"b" } },
     };
@@ -140,10 +142,11 @@ TEST_F(LoadConfiguration, EveryFieldOfAnItemIsReadAndLongTextsAreCutToTheField)
     WriteConfig("");
     WriteLauncherDat("[0]\r\nx=10\r\ny=20\r\nw=150\r\nh=120\r\n"
                      "title="
-        + std::string(100, 't') + "\r\nrespath1=\\Res\\n.png\r\nrespath2=\\Res\\p.png\r\nrespath3=\\Res\\d.png\r\n"
-                                  "exepath=\\Windows\\navi.exe\r\nexetitle="
-        + std::string(300, 'e') + "\r\naction=excute\r\nenable=1\r\nmessage=2026\r\nwparam=402\r\nlparam=-1\r\nerror=" + error
-        + "\r\n[1]\r\nerror=" + std::string(300, 'x') + "\r\n");
+        + std::string(100, 't')
+        + "\r\nrespath1=\\Res\\n.png\r\nrespath2=\\Res\\p.png\r\nrespath3=\\Res\\d.png\r\n"
+          "exepath=\\Windows\\navi.exe\r\nexetitle="
+        + std::string(300, 'e') + "\r\naction=excute\r\nenable=1\r\nmessage=2026\r\nwparam=402\r\nlparam=-1\r\nerror="
+        + error + "\r\n[1]\r\nerror=" + std::string(300, 'x') + "\r\n");
     ASSERT_TRUE(Load());
     ASSERT_EQ(Settings().ItemCount(), 2);
     const LauncherItem& item = Settings().Items()[0];
@@ -184,14 +187,16 @@ TEST_F(LoadConfiguration, TheStateFileIsCreatedOrReadAndThenApplied)
         { "not configured", "", std::nullopt, std::nullopt, 0xC8C8C8C8, 10 },
         { "muted", "\\ResidentFlash\\state.dat", Bytes({ 1, 5, 0, 0, 0, 3, 0, 0, 0 }), std::nullopt, 0, 8 },
         { "sound on", "\\ResidentFlash\\state.dat", Bytes({ 0, 5, 0, 0, 0, 2, 0, 0, 0 }), std::nullopt, 0x7D7D7D7D, 6 },
-        { "a mute flag other than 1", "\\ResidentFlash\\state.dat", Bytes({ 2, 5, 0, 0, 0, 2, 0, 0, 0 }), std::nullopt, 0x7D7D7D7D,
-            6 },
-        { "a level out of range", "\\ResidentFlash\\state.dat", Bytes({ 0, 11, 0, 0, 0, 4, 0, 0, 0 }), std::nullopt, 0xFFFFFFFF, 10 },
-        { "volume but no backlight", "\\ResidentFlash\\state.dat", Bytes({ 0, 3, 0, 0, 0 }), std::nullopt, 0x4B4B4B4B, 10 },
+        { "a mute flag other than 1", "\\ResidentFlash\\state.dat", Bytes({ 2, 5, 0, 0, 0, 2, 0, 0, 0 }), std::nullopt,
+            0x7D7D7D7D, 6 },
+        { "a level out of range", "\\ResidentFlash\\state.dat", Bytes({ 0, 11, 0, 0, 0, 4, 0, 0, 0 }), std::nullopt,
+            0xFFFFFFFF, 10 },
+        { "volume but no backlight", "\\ResidentFlash\\state.dat", Bytes({ 0, 3, 0, 0, 0 }), std::nullopt, 0x4B4B4B4B,
+            10 },
         { "a flag and part of a volume", "\\ResidentFlash\\state.dat", Bytes({ 1, 9, 0 }), std::nullopt, 0, 10 },
         { "empty", "\\ResidentFlash\\state.dat", std::string(), std::nullopt, 0xC8C8C8C8, 10 },
-        { "longer than 9 bytes", "\\ResidentFlash\\state.dat", Bytes({ 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 1 }), std::nullopt, 0x32323232,
-            4 },
+        { "longer than 9 bytes", "\\ResidentFlash\\state.dat", Bytes({ 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 1 }), std::nullopt,
+            0x32323232, 4 },
     };
     for (const Case& c : cases) {
         DeviceSettings::Release();
@@ -244,7 +249,8 @@ TEST_F(LoadConfiguration, ASavedLevelReadEarlierGoesIntoANewStateFile)
 TEST_F(LoadConfiguration, AConfigFileThatCannotBeOpenedForUpdateFailsTheLoadAndChangesNothing)
 {
     m_device.MakeFolder("ResidentFlash");
-    const std::string config = "[path]\r\nnandflash = \\ResidentFlash\r\n[setting]\r\ncompany=5\r\npath=\\ResidentFlash\\state.dat\r\n";
+    const std::string config
+        = "[path]\r\nnandflash = \\ResidentFlash\r\n[setting]\r\ncompany=5\r\npath=\\ResidentFlash\\state.dat\r\n";
     const std::string items = "[0]\r\ntitle = a\r\n";
     WriteConfig(config);
     m_device.SetReadOnly(std::string(kLauncherFolder) + "config.ini", true);
@@ -315,7 +321,8 @@ TEST_F(LoadConfiguration, TheFilesAreReadFromTheFolderOfTheExecutable)
     for (const Case& c : cases) {
         DeviceSettings::Release();
         ce::MainModule::SetFileName(c.module);
-        m_device.WriteFile(std::string(c.folder) + "config.ini", "[setting]\r\ncompany=" + std::to_string(++company) + "\r\n");
+        m_device.WriteFile(
+            std::string(c.folder) + "config.ini", "[setting]\r\ncompany=" + std::to_string(++company) + "\r\n");
         m_device.WriteFile(std::string(c.folder) + "launcher.dat", "");
         ASSERT_TRUE(Load()) << c.folder;
         EXPECT_EQ(Settings().Company(), company) << c.folder;

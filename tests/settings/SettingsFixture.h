@@ -22,7 +22,10 @@ protected:
 
     DeviceSettings& Settings() { return DeviceSettings::Instance(); }
 
-    void WriteConfig(const std::string& text) const { m_device.WriteFile(std::string(kLauncherFolder) + "config.ini", text); }
+    void WriteConfig(const std::string& text) const
+    {
+        m_device.WriteFile(std::string(kLauncherFolder) + "config.ini", text);
+    }
     void WriteLauncherDat(const std::string& text) const
     {
         m_device.WriteFile(std::string(kLauncherFolder) + "launcher.dat", text);

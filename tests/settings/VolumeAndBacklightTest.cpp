@@ -18,8 +18,17 @@ using testing_support::SettingsTest;
 using testing_support::TraceOf;
 
 constexpr DWORD kVolumeWords[] = {
-    0x00000000, 0x19191919, 0x32323232, 0x4B4B4B4B, 0x64646464, 0x7D7D7D7D,
-    0x96969696, 0xAFAFAFAF, 0xC8C8C8C8, 0xE1E1E1E1, 0xFFFFFFFF,
+    0x00000000,
+    0x19191919,
+    0x32323232,
+    0x4B4B4B4B,
+    0x64646464,
+    0x7D7D7D7D,
+    0x96969696,
+    0xAFAFAFAF,
+    0xC8C8C8C8,
+    0xE1E1E1E1,
+    0xFFFFFFFF,
 };
 
 class VolumeAndBacklight : public SettingsTest {
@@ -36,7 +45,8 @@ protected:
         std::string bytes = Bytes(values);
         HKEY key = nullptr;
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"ControlPanel\\Volume", 0, 0, &key), ERROR_SUCCESS);
-        RegSetValueExW(key, u"Volume", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+        RegSetValueExW(
+            key, u"Volume", 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
         RegCloseKey(key);
     }
 };
@@ -131,7 +141,13 @@ TEST_F(VolumeAndBacklight, SetBacklightSendsTwiceTheLevelPlusTwo)
         DWORD value;
     };
     const Case cases[] = {
-        { 0, 2 }, { 4, 10 }, { 9, 20 }, { 254, 510 }, { -1, 0 }, { INT_MAX, 0 }, { INT_MIN, 2 },
+        { 0, 2 },
+        { 4, 10 },
+        { 9, 20 },
+        { 254, 510 },
+        { -1, 0 },
+        { INT_MAX, 0 },
+        { INT_MIN, 2 },
     };
     for (const Case& c : cases) {
         Settings().SetBacklight(c.level);
@@ -139,7 +155,8 @@ TEST_F(VolumeAndBacklight, SetBacklightSendsTwiceTheLevelPlusTwo)
     }
     std::vector<std::string> sets = TraceOf("BKL1:", "ioctl");
     ASSERT_FALSE(sets.empty());
-    EXPECT_NE(sets[0].find("\"code\":\"0x80001100\",\"in_size\":0,\"out_size\":0,\"value\":2,"), std::string::npos) << sets[0];
+    EXPECT_NE(sets[0].find("\"code\":\"0x80001100\",\"in_size\":0,\"out_size\":0,\"value\":2,"), std::string::npos)
+        << sets[0];
     EXPECT_EQ(TraceOf("BKL1:", "open").size(), TraceOf("BKL1:", "close").size()) << "every handle is closed again";
 }
 
@@ -150,7 +167,14 @@ TEST_F(VolumeAndBacklight, GetBacklightHalvesTheDeviceValueAndReportsOffAs255)
         int level;
     };
     const Case cases[] = {
-        { 2, 0 }, { 3, 0 }, { 10, 4 }, { 11, 4 }, { 20, 9 }, { 255, 126 }, { 1, 255 }, { 0, 255 },
+        { 2, 0 },
+        { 3, 0 },
+        { 10, 4 },
+        { 11, 4 },
+        { 20, 9 },
+        { 255, 126 },
+        { 1, 255 },
+        { 0, 255 },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(ce::BacklightDriver::SetValue(c.value));

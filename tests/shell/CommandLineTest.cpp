@@ -70,7 +70,8 @@ TEST(CommandLine, TheRootMustBeAFolderThatCanBeWritten)
     testing_support::TempDevice device;
     device.WriteFile("file", "x");
     device.MakeFolder("locked");
-    std::filesystem::permissions(device.Host("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        device.Host("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EQ(CommandLine::CheckRoot(device.root().string()), "");
     EXPECT_NE(CommandLine::CheckRoot(device.Host("missing").string()).find("No such file"), std::string::npos);
     EXPECT_NE(CommandLine::CheckRoot(device.Host("file").string()).find("is not a folder"), std::string::npos);

@@ -1,6 +1,6 @@
+#include "../platform/threads/ManualClock.h"
 #include "DeviceTraceReader.h"
 #include "MainWindowFixture.h"
-#include "../platform/threads/ManualClock.h"
 
 #include "platform/devices/BacklightDriver.h"
 #include "platform/devices/GpioEventQueue.h"
@@ -18,8 +18,8 @@
 namespace {
 
 using namespace launcher;
-using launcher::settings::DeviceSettings;
 using ce::GpioEvent;
+using launcher::settings::DeviceSettings;
 using launcher::shell::KeyMonitor;
 using testing_support::Delivery;
 using testing_support::TraceOf;
@@ -98,8 +98,8 @@ TEST_F(KeyMonitorTest, EachEventGivesOneKeyCodeOrIsSettledByTheMonitorItself)
     const Case cases[] = {
         { "two keys at once: the call-service key only", { { 0x28, 0 } }, false, false,
             { Posted("Keys", WM_LAUNCHER_KEY, KEY_CALLSERVICE), marker_key } },
-        { "the launcher key, pressed and released", { { PIO_EVENT_LAUNCHER, 0 }, { PIO_EVENT_LAUNCHER, 1 } }, false, false,
-            { Posted("Keys", WM_LAUNCHER_KEY, KEY_LAUNCHER), marker_key } },
+        { "the launcher key, pressed and released", { { PIO_EVENT_LAUNCHER, 0 }, { PIO_EVENT_LAUNCHER, 1 } }, false,
+            false, { Posted("Keys", WM_LAUNCHER_KEY, KEY_LAUNCHER), marker_key } },
         { "volume up", { { PIO_EVENT_VOLUME_UP, 0 } }, false, false,
             { Posted("Keys", WM_LAUNCHER_KEY, KEY_VOLUME_UP), marker_key } },
         { "camera on without its window", { { PIO_EVENT_REARCAM, 0 } }, false, false,

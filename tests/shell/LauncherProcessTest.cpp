@@ -54,8 +54,7 @@ class LauncherProcess : public ::testing::Test {
 protected:
     LauncherProcess()
     {
-        auto picture = [this](const std::string& name, int width, int height, std::uint32_t fill,
-                           std::uint32_t frame) {
+        auto picture = [this](const std::string& name, int width, int height, std::uint32_t fill, std::uint32_t frame) {
             WriteBmp(m_device, kImages + name, width, height, Framed(width, height, fill, frame));
         };
         picture("launcher_bg.bmp", 800, 480, 0x1E3A5F, 0x5FA8D3);

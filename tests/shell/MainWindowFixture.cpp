@@ -102,8 +102,8 @@ HWND MainWindowTest::CreateMainWindow()
 {
     m_application.instance = nullptr;
     EXPECT_NE(launcher::shell::RegisterMainWindowClass(nullptr, kMainClass), 0);
-    m_main = CreateWindowExW(0, kMainClass, u"Launcher", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr, nullptr,
-        &m_application);
+    m_main = CreateWindowExW(
+        0, kMainClass, u"Launcher", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr, nullptr, &m_application);
     m_application.main_window = m_main;
     return m_main;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../platform/threads/ManualClock.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
-#include "../platform/threads/ManualClock.h"
 #include "support/OtherPrograms.h"
 #include "support/TempDevice.h"
 
@@ -52,7 +52,10 @@ protected:
 
     HWND Main() const { return m_main; }
     launcher::shell::MainWindow& Launcher() const { return *launcher::shell::MainWindow::Of(m_main); }
-    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const { return SendMessageW(m_main, message, wParam, lParam); }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        return SendMessageW(m_main, message, wParam, lParam);
+    }
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const { PostMessageW(m_main, message, wParam, lParam); }
     // A volume key as the key monitor gives it: the main window pauses on
     // the device clock for the posted step, so manual time moves on in

@@ -1,6 +1,6 @@
+#include "../platform/threads/ManualClock.h"
 #include "DeviceTraceReader.h"
 #include "MainWindowFixture.h"
-#include "../platform/threads/ManualClock.h"
 
 #include "datacache/FileInventory.h"
 #include "platform/core/CodePage.h"
@@ -20,8 +20,8 @@
 namespace {
 
 using namespace launcher;
-using launcher::settings::DeviceSettings;
 using launcher::programs::ProgramController;
+using launcher::settings::DeviceSettings;
 using launcher::shell::KeyMonitor;
 using launcher::shell::MiddlewareApi;
 using launcher::shell::VolumePopup;
@@ -139,8 +139,8 @@ TEST_F(MainWindow, CreationBuildsEverythingInOrderAndDestructionTearsItDownInOrd
     // monitor closes its driver, and the middleware lets the client go.
     const std::vector<std::string> creation = { "waveout0 set_volume", "BKL1: open", "BKL1: ioctl", "BKL1: close",
         "middleware register_client", "PIO1: open" };
-    const std::vector<std::string> destruction = { "BKL1: open", "BKL1: ioctl", "BKL1: close", "PIO1: close",
-        "middleware deregister_client" };
+    const std::vector<std::string> destruction
+        = { "BKL1: open", "BKL1: ioctl", "BKL1: close", "PIO1: close", "middleware deregister_client" };
     std::vector<std::string> expected = creation;
     expected.insert(expected.end(), destruction.begin(), destruction.end());
     EXPECT_EQ(DeviceRequests(), expected);

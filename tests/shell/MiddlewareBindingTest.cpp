@@ -54,8 +54,8 @@ TEST_F(MiddlewareBinding, TheSampleLibraryRegistersTheMainWindowAndDeregistersIt
     EXPECT_FALSE(Launcher().Middleware().Loaded());
     std::vector<std::string> trace = TraceOf("middleware");
     ASSERT_EQ(trace.size(), 2u);
-    EXPECT_NE(trace[0].find("\"request\":\"register_client\",\"hwnd\":" + Number(Main()) + ",\"client\":"
-                  + std::to_string(client)),
+    EXPECT_NE(trace[0].find("\"request\":\"register_client\",\"hwnd\":" + Number(Main())
+                  + ",\"client\":" + std::to_string(client)),
         std::string::npos)
         << trace[0];
     EXPECT_NE(trace[1].find("\"request\":\"deregister_client\",\"client\":" + std::to_string(client)

@@ -1,5 +1,5 @@
-#include "MainWindowFixture.h"
 #include "../platform/threads/ManualClock.h"
+#include "MainWindowFixture.h"
 
 #include "platform/window/WindowApi.h"
 #include "settings/DeviceSettings.h"

@@ -30,8 +30,7 @@ OtherPrograms::~OtherPrograms()
     }
     // Nothing of this test may reach the next one.
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 HWND OtherPrograms::Start(LPCWSTR class_name, LPCWSTR title, bool hidden)

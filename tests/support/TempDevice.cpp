@@ -28,7 +28,8 @@ TempDevice::~TempDevice()
     std::error_code error;
     // Read-only files and folders must not stop the clean-up.
     for (auto& entry : std::filesystem::recursive_directory_iterator(m_root, error))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+        std::filesystem::permissions(
+            entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(m_root, error);
 }
 

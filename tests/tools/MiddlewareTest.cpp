@@ -25,13 +25,11 @@ protected:
         window_class.lpfnWndProc = DefWindowProcW;
         window_class.lpszClassName = u"MiddlewareClient";
         RegisterClassW(&window_class);
-        return CreateWindowExW(0, u"MiddlewareClient", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowExW(
+            0, u"MiddlewareClient", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
 
-    static std::string Number(const void* window)
-    {
-        return std::to_string(reinterpret_cast<std::uintptr_t>(window));
-    }
+    static std::string Number(const void* window) { return std::to_string(reinterpret_cast<std::uintptr_t>(window)); }
 
     testing_support::TempDevice m_device;
     testing_support::SampleMiddleware m_middleware;
@@ -64,7 +62,8 @@ TEST_F(Middleware, RegistersWindowsAndAcceptsTheirDeregistrationAndTracesEveryCa
     std::string c = std::to_string(client);
     std::vector<std::string> expected = {
         "\"request\":\"register_client\",\"hwnd\":" + Number(main_window) + ",\"client\":" + c + "}",
-        "\"request\":\"register_client\",\"hwnd\":" + Number(other_window) + ",\"client\":" + std::to_string(other) + "}",
+        "\"request\":\"register_client\",\"hwnd\":" + Number(other_window) + ",\"client\":" + std::to_string(other)
+            + "}",
         "\"request\":\"deregister_client\",\"client\":" + c + ",\"reserved\":-1,\"ok\":true}",
         "\"request\":\"deregister_client\",\"client\":" + c + ",\"reserved\":-1,\"ok\":false,\"error\":6}",
         "\"request\":\"register_client\",\"hwnd\":0,\"client\":-1}",

@@ -16,7 +16,8 @@ SampleMiddleware::SampleMiddleware()
     m_register = reinterpret_cast<LONG (*)(HWND)>(GetProcAddressW(m_module, u"RegisterClient"));
     m_deregister = reinterpret_cast<LONG (*)(LONG, LONG)>(GetProcAddressW(m_module, u"DeregisterClient"));
     if (!m_register || !m_deregister)
-        throw std::runtime_error("the sample middleware cannot be loaded (error " + std::to_string(GetLastError()) + ")");
+        throw std::runtime_error(
+            "the sample middleware cannot be loaded (error " + std::to_string(GetLastError()) + ")");
 }
 
 SampleMiddleware::~SampleMiddleware()

@@ -29,7 +29,8 @@ TEST_F(Termctl, RegistryValuesWrittenOutsideAreSeenInsideAndBack)
     EXPECT_EQ(value, 0xAAAAAAAAu);
 
     const char16_t text[] = u"\\kaTrip";
-    ASSERT_EQ(RegSetValueExW(key, u"User Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text)), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExW(key, u"User Dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text)), ERROR_SUCCESS);
     RegCloseKey(key);
     TermctlResult get = RunTermctl({ "reg", "get", "HKEY_CURRENT_USER", "ControlPanel\\Volume", "User Dir" });
     EXPECT_EQ(get.exit_code, 0) << get.err;

@@ -49,8 +49,8 @@ protected:
         window_class.lpfnWndProc = ClientProcedure;
         window_class.lpszClassName = u"ModemClient";
         RegisterClassW(&window_class);
-        HWND hwnd = CreateWindowExW(0, u"ModemClient", u"Modem client", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-            nullptr, nullptr);
+        HWND hwnd = CreateWindowExW(
+            0, u"ModemClient", u"Modem client", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&m_reports));
         return hwnd;
     }

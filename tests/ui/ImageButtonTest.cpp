@@ -45,7 +45,8 @@ protected:
     {
         const std::uint32_t colours[] = { kPicture1, kPicture2, kPicture3 };
         for (int i = 0; i < 3; ++i)
-            WriteBmp(m_device, "ResidentFlash/Test/b" + std::to_string(i + 1) + ".bmp", 50, 40, Framed(50, 40, colours[i], 0));
+            WriteBmp(m_device, "ResidentFlash/Test/b" + std::to_string(i + 1) + ".bmp", 50, 40,
+                Framed(50, 40, colours[i], 0));
     }
 
     void Make(CountingButton& button, int mode, int shown = 1) const
@@ -89,8 +90,8 @@ TEST_F(ImageButtons, FollowTapsByModeAndPlace)
     const TapCase cases[] = {
         { "push: a tap clicks once", launcher::ui::Push, 1, { { down, kInside }, { up, kInside } }, 1, 0, kPicture1 },
         { "push: a press shows picture 2", launcher::ui::Push, 1, { { down, kInside } }, 0, 1, kPicture2 },
-        { "push: a release elsewhere drops the press", launcher::ui::Push, 1, { { down, kInside }, { up, kOutside } }, 0,
-            0, kPicture1 },
+        { "push: a release elsewhere drops the press", launcher::ui::Push, 1, { { down, kInside }, { up, kOutside } },
+            0, 0, kPicture1 },
         { "push: a release without a press does nothing", launcher::ui::Push, 1, { { up, kInside } }, 0, 0, kPicture1 },
         { "push: a release elsewhere then inside does not click", launcher::ui::Push, 1,
             { { down, kInside }, { up, kOutside }, { up, kInside } }, 0, 0, kPicture1 },
@@ -98,22 +99,23 @@ TEST_F(ImageButtons, FollowTapsByModeAndPlace)
             { { down, kInside }, { state, 0 }, { up, kInside } }, 0, 0, kPicture1 },
         { "push: a state message reading as a point on it keeps the press", launcher::ui::Push, 1,
             { { down, kInside }, { state, kInside }, { up, kInside } }, 1, 0, kPicture1 },
-        { "toggle: a tap turns it on", launcher::ui::Toggle, 1, { { down, kInside }, { up, kInside } }, 1, 1, kPicture2 },
+        { "toggle: a tap turns it on", launcher::ui::Toggle, 1, { { down, kInside }, { up, kInside } }, 1, 1,
+            kPicture2 },
         { "toggle: a press alone changes nothing", launcher::ui::Toggle, 1, { { down, kInside } }, 0, 0, kPicture1 },
         { "toggle: two taps turn it on and off", launcher::ui::Toggle, 1,
             { { down, kInside }, { up, kInside }, { down, kInside }, { up, kInside } }, 2, 0, kPicture1 },
-        { "toggle: a release elsewhere keeps the state", launcher::ui::Toggle, 1, { { down, kInside }, { up, kOutside } },
-            0, 0, kPicture1 },
-        { "hidden: a tap on its rectangle does nothing", launcher::ui::Push, 0, { { down, kInside }, { up, kInside } }, 0,
-            0, kGround },
-        { "selected: shows picture 2 and ignores taps", launcher::ui::Selected, 1, { { down, kInside }, { up, kInside } },
-            0, 1, kPicture2 },
-        { "disabled: shows picture 3 and ignores taps", launcher::ui::Disabled, 1, { { down, kInside }, { up, kInside } },
-            0, 2, kPicture3 },
+        { "toggle: a release elsewhere keeps the state", launcher::ui::Toggle, 1,
+            { { down, kInside }, { up, kOutside } }, 0, 0, kPicture1 },
+        { "hidden: a tap on its rectangle does nothing", launcher::ui::Push, 0, { { down, kInside }, { up, kInside } },
+            0, 0, kGround },
+        { "selected: shows picture 2 and ignores taps", launcher::ui::Selected, 1,
+            { { down, kInside }, { up, kInside } }, 0, 1, kPicture2 },
+        { "disabled: shows picture 3 and ignores taps", launcher::ui::Disabled, 1,
+            { { down, kInside }, { up, kInside } }, 0, 2, kPicture3 },
         { "the left and top edges are on it", launcher::ui::Push, 1,
             { { down, Point(100, 100) }, { up, Point(100, 100) } }, 1, 0, kPicture1 },
-        { "the right edge is off it", launcher::ui::Push, 1, { { down, Point(150, 120) }, { up, Point(150, 120) } }, 0, 0,
-            kPicture1 },
+        { "the right edge is off it", launcher::ui::Push, 1, { { down, Point(150, 120) }, { up, Point(150, 120) } }, 0,
+            0, kPicture1 },
         { "the bottom edge is off it", launcher::ui::Push, 1, { { down, Point(120, 140) }, { up, Point(120, 140) } }, 0,
             0, kPicture1 },
         { "coordinates are signed", launcher::ui::Push, 1, { { down, kInside }, { up, Point(-30000, 120) } }, 0, 0,

@@ -50,7 +50,7 @@ bool ShowsOrangeText(const ce::Surface& frame, const RECT& area)
     return false;
 }
 
-class HomeScreen : public ScreenTest { };
+class HomeScreen : public ScreenTest {};
 
 constexpr UINT kItemMessage = WM_USER + 50;
 

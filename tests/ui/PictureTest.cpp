@@ -22,7 +22,10 @@ constexpr std::uint32_t kBlue = 0x0000FF;
 
 class Pictures : public ::testing::Test {
 protected:
-    Pictures() { WriteBmp(m_device, "red.bmp", 4, 4, [](int, int) { return kRed; }); }
+    Pictures()
+    {
+        WriteBmp(m_device, "red.bmp", 4, 4, [](int, int) { return kRed; });
+    }
 
     TempDevice m_device;
     Canvas m_canvas { 40, 20, RGB(0, 0, 0) };

@@ -16,8 +16,9 @@ constexpr std::uint32_t kOk = 0x27AE60;
 constexpr std::uint32_t kNo = 0xC0392B;
 constexpr std::uint32_t kPopupGround = 0x3C3C3C;
 
-constexpr const char16_t* kLongText = u"\r\nSD카드를 인식할 수 없습니다. 카드를 빼었다가 다시 꽂은 뒤에 단말기를 다시 켜 "
-                                      u"주십시오. 그래도 안 되면 서비스 센터에 문의하여 주십시오.";
+constexpr const char16_t* kLongText
+    = u"\r\nSD카드를 인식할 수 없습니다. 카드를 빼었다가 다시 꽂은 뒤에 단말기를 다시 켜 "
+      u"주십시오. 그래도 안 되면 서비스 센터에 문의하여 주십시오.";
 
 bool IsWhite(std::uint32_t pixel)
 {

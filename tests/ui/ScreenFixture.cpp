@@ -31,7 +31,8 @@ LRESULT MainWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case launcher::WM_SCREEN_REQUEST:
     case launcher::WM_SCREEN_STATE:
     case launcher::WM_SCREEN_NOTIFY:
-        if (launcher::ui::AdmitScreenMessage(ce::MessageSourceOf(hwnd, message, wParam, lParam), message, wParam, lParam))
+        if (launcher::ui::AdmitScreenMessage(
+                ce::MessageSourceOf(hwnd, message, wParam, lParam), message, wParam, lParam))
             ScreenManager::Instance()->HandleMessage(message, wParam, lParam);
         return 0;
     case launcher::WM_LAUNCHER_COMMAND:
@@ -55,8 +56,8 @@ LRESULT MainWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-void WritePicture(const TempDevice& device, const std::string& name, int width, int height, std::uint32_t fill,
-    std::uint32_t frame)
+void WritePicture(
+    const TempDevice& device, const std::string& name, int width, int height, std::uint32_t fill, std::uint32_t frame)
 {
     WriteBmp(device, kImages + name, width, height, Framed(width, height, fill, frame));
 }
@@ -103,8 +104,8 @@ ScreenTest::ScreenTest()
     description.lpfnWndProc = &MainWindowProcedure;
     description.lpszClassName = kMainClass;
     RegisterClassW(&description);
-    m_main_window = CreateWindowExW(0, kMainClass, u"Launcher", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-        nullptr, nullptr);
+    m_main_window = CreateWindowExW(
+        0, kMainClass, u"Launcher", WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
     ScreenManager::Instance()->SetMainWindow(m_main_window);
     launcher::programs::ProgramController::Instance()->SetMainWindow(m_main_window);
 }

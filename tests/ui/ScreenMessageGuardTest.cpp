@@ -32,7 +32,8 @@ TEST(ScreenMessageGuard, LetsNoValueFromOutsideBeReadAsAnAddress)
     const Case cases[] = {
         { "a popup text from outside is dropped", outside, launcher::WM_SCREEN_STATE, launcher::SCREEN_POPUP_TEXT,
             address, false, address },
-        { "also with 2027", outside, launcher::WM_SCREEN_REQUEST, launcher::SCREEN_POPUP_TEXT, address, false, address },
+        { "also with 2027", outside, launcher::WM_SCREEN_REQUEST, launcher::SCREEN_POPUP_TEXT, address, false,
+            address },
         { "also with 2154", outside, launcher::WM_SCREEN_NOTIFY, launcher::SCREEN_POPUP_TEXT, address, false, address },
         { "a repaint from outside covers the whole window", outside, launcher::WM_SCREEN_REQUEST,
             launcher::SCREEN_REPAINT, address, true, 0 },
@@ -96,10 +97,10 @@ TEST_F(ScreenMessagesFromOutside, ARepaintRepaintsTheWholeWindowWhateverItsValue
 TEST_F(ScreenMessagesFromOutside, PostedOnesAreGuardedToo)
 {
     const char16_t* text = u"never read";
-    ASSERT_TRUE(ce::PostFromOutside(MainWindow(), launcher::WM_SCREEN_STATE, launcher::SCREEN_POPUP_TEXT,
-        reinterpret_cast<LPARAM>(text)));
-    ASSERT_TRUE(ce::PostFromOutside(MainWindow(), launcher::WM_SCREEN_REQUEST, launcher::SCREEN_CLOSE,
-        launcher::SCREEN_ID_POPUP));
+    ASSERT_TRUE(ce::PostFromOutside(
+        MainWindow(), launcher::WM_SCREEN_STATE, launcher::SCREEN_POPUP_TEXT, reinterpret_cast<LPARAM>(text)));
+    ASSERT_TRUE(ce::PostFromOutside(
+        MainWindow(), launcher::WM_SCREEN_REQUEST, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_POPUP));
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageW(&msg);

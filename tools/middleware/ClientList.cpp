@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <signal.h>
 #include <cstdint>
+#include <signal.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -43,7 +43,8 @@ std::vector<Client> Read(const ce::HostStateLock&)
         long pid = 0;
         if (!(fields >> handle >> window >> pid) || handle <= 0 || pid <= 0 || !Alive(pid))
             continue;
-        clients.push_back({ static_cast<LONG>(handle), reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)), pid });
+        clients.push_back(
+            { static_cast<LONG>(handle), reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)), pid });
     }
     return clients;
 }

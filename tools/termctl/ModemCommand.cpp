@@ -35,8 +35,8 @@ std::optional<std::string> Report(const middleware::Client& client, const middle
     record.cbData = static_cast<DWORD>(bytes.size());
     record.lpData = bytes.data();
     DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(client.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), SMTO_NORMAL,
-            kReportTimeout, &result))
+    if (SendMessageTimeoutW(
+            client.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), SMTO_NORMAL, kReportTimeout, &result))
         return std::nullopt;
     DWORD error = GetLastError();
     std::string what = "client " + std::to_string(client.handle) + " (window " + HandleText(client.window) + ")";
@@ -56,8 +56,8 @@ int RunModem(Arguments& arguments)
         std::optional<middleware::ModemSignal> signal = middleware::ModemSignal::Load();
         if (!signal)
             throw NotFound("the modem has reported no signal yet");
-        std::printf("rssi %g dBm, ecio %g dB\n", static_cast<double>(signal->rssi_dbm),
-            static_cast<double>(signal->ecio_db));
+        std::printf(
+            "rssi %g dBm, ecio %g dB\n", static_cast<double>(signal->rssi_dbm), static_cast<double>(signal->ecio_db));
         return kExitOk;
     }
     if (!rssi || !ecio)

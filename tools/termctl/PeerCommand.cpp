@@ -242,8 +242,8 @@ int RunPeer(Arguments& arguments)
     window_class.lpszClassName = wide_class.c_str();
     if (!RegisterClassW(&window_class))
         throw Failure("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
-    HWND hwnd = CreateWindowExW(0, wide_class.c_str(), wide_title.c_str(), hidden ? 0 : WS_VISIBLE, place.left, place.top,
-        place.right, place.bottom, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, wide_class.c_str(), wide_title.c_str(), hidden ? 0 : WS_VISIBLE, place.left,
+        place.top, place.right, place.bottom, nullptr, nullptr, nullptr, nullptr);
     if (!hwnd)
         throw Failure("cannot create the window (error " + std::to_string(GetLastError()) + ")");
     peer.log = &log;

@@ -26,10 +26,12 @@ public:
     OpenKey(HKEY root, const std::string& path, bool create)
     {
         ce::WString wide = ce::WideFromUtf8(path);
-        LONG result = create ? RegCreateKeyExW(root, wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &m_key, nullptr)
+        LONG result = create ? RegCreateKeyExW(root, wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                          nullptr, &m_key, nullptr)
                              : RegOpenKeyExW(root, wide.c_str(), 0, KEY_READ, &m_key);
         if (result != ERROR_SUCCESS)
-            throw Failure("cannot " + std::string(create ? "create" : "open") + " key \"" + path + "\" (error " + std::to_string(result) + ")");
+            throw Failure("cannot " + std::string(create ? "create" : "open") + " key \"" + path + "\" (error "
+                + std::to_string(result) + ")");
     }
     ~OpenKey() { RegCloseKey(m_key); }
     OpenKey(const OpenKey&) = delete;

@@ -73,7 +73,6 @@ std::vector<BYTE> ParseFloats(const std::string& text)
     return bytes;
 }
 
-
 }
 
 int RunFind(Arguments& arguments)

@@ -15,25 +15,32 @@ namespace {
 using namespace termctl;
 
 const Command kCommands[] = {
-    { "peer", "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] "
-      "[--picture CE_PATH] [--hang-on MSG] [--die-on MSG] [--quit-on MSG] [-- ARGS...]",
+    { "peer",
+        "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] "
+        "[--picture CE_PATH] [--hang-on MSG] [--die-on MSG] [--quit-on MSG] [-- ARGS...]",
         "run as another program: a window of that class and title that logs every message it receives as a JSON line "
         "(to FILE, else standard output); --result answers sends from other programs; --picture shows a picture of the "
         "device in the window instead of its title; --hang-on stops answering for good once MSG comes, --die-on ends "
         "the program at once without answering; it ends on WM_CLOSE or WM_DESTROY, and on MSG given with --quit-on",
         RunPeer },
-    { "find", "find [--class C] [--title T]", "print the handle of the first window with that class and title, in decimal", RunFind },
+    { "find", "find [--class C] [--title T]",
+        "print the handle of the first window with that class and title, in decimal", RunFind },
     { "post", "post (--class C | --title T | --hwnd H) MSG WPARAM LPARAM [--count N]",
-        "post a message (MSG: a number, WM_USER+N, a standard name such as WM_CLOSE, or any other name as a registered message); "
+        "post a message (MSG: a number, WM_USER+N, a standard name such as WM_CLOSE, or any other name as a registered "
+        "message); "
         "--count posts it N times as fast as it can and prints how many posts were refused",
         RunPost },
     { "send", "send (--class C | --title T | --hwnd H) MSG WPARAM LPARAM [--timeout MS]",
         "send a message and print the result (gives up after 5000 ms unless --timeout says otherwise)", RunSend },
-    { "copydata", "copydata (--class C | --title T | --hwnd H) KIND (--floats A,B | --hex BYTES | --text TEXT) [--timeout MS]",
-        "send WM_COPYDATA of that kind: 32-bit floats, bytes, or text in the system code page; print the result", RunCopyData },
-    { "broadcast", "broadcast MSG WPARAM LPARAM [--post]", "send (or post) a message to every top-level window", RunBroadcast },
-    { "raw", "raw (--class C | --title T | --hwnd H) KIND V0 V1 V2 V3 V4 [--format 8|16|32] [--property HEX "
-             "[--property-type NAME] [--property-format 8|16|32]] [--count N] [--wait MS]",
+    { "copydata",
+        "copydata (--class C | --title T | --hwnd H) KIND (--floats A,B | --hex BYTES | --text TEXT) [--timeout MS]",
+        "send WM_COPYDATA of that kind: 32-bit floats, bytes, or text in the system code page; print the result",
+        RunCopyData },
+    { "broadcast", "broadcast MSG WPARAM LPARAM [--post]", "send (or post) a message to every top-level window",
+        RunBroadcast },
+    { "raw",
+        "raw (--class C | --title T | --hwnd H) KIND V0 V1 V2 V3 V4 [--format 8|16|32] [--property HEX "
+        "[--property-type NAME] [--property-format 8|16|32]] [--count N] [--wait MS]",
         "send one client message exactly as given, as no program of the terminal would: KIND is an atom name (\"send\" "
         "a send kind of the tool's own), a value \"reply\" is the tool's own window and \"property\" the property "
         "written there with --property; --count sends it N times as fast as the server takes them; --wait prints the "
@@ -43,23 +50,30 @@ const Command kCommands[] = {
     { "press", "press X Y", "press at a point of the screen", RunPress },
     { "release", "release X Y", "release at a point of the screen", RunRelease },
     { "msgbox", "msgbox [--answer ok|yes|no|cancel] [--wait MS]",
-        "print the open message box's caption and text, and answer it; --wait gives a box time to open", RunMessageBox },
-    { "screenshot", "screenshot FILE.png [--title T]", "the screen, or the window with that title, as a PNG file", RunScreenshot },
+        "print the open message box's caption and text, and answer it; --wait gives a box time to open",
+        RunMessageBox },
+    { "screenshot", "screenshot FILE.png [--title T]", "the screen, or the window with that title, as a PNG file",
+        RunScreenshot },
     { "reg", "reg get ROOT KEY VALUE | reg set ROOT KEY VALUE (--dword N | --sz TEXT | --hex BYTES)",
         "read or write the registry (ROOT: HKLM or HKCU)", RunRegistry },
     { "backlight", "backlight get | backlight set D", "read or set the backlight device value", RunBacklight },
-    { "wave", "wave get | wave refuse | wave accept", "the audio device's volume word; make it refuse or accept changes", RunWave },
+    { "wave", "wave get | wave refuse | wave accept",
+        "the audio device's volume word; make it refuse or accept changes", RunWave },
     { "key", "key NAME [--press | --release]",
-        "a hardware event on \"PIO1:\" (callservice, launcher, volup, voldown, rearcam); a press and a release by default", RunKey },
+        "a hardware event on \"PIO1:\" (callservice, launcher, volup, voldown, rearcam); a press and a release by "
+        "default",
+        RunKey },
     { "modem", "modem [--rssi DBM --ecio DB]",
         "set the modem's signal and send it to the windows registered with the middleware as their status report; "
         "without options print it",
         RunModem },
     { "run", "run CE_PATH [ARGS...] [-- ARGS...]",
-        "start a program of the terminal as ShellExecuteExW does (a bare name is looked up in \\Windows; the words after "
+        "start a program of the terminal as ShellExecuteExW does (a bare name is looked up in \\Windows; the words "
+        "after "
         "the path are its command line) and print its process id",
         RunRun },
-    { "ps", "ps", "list the terminal's running processes, one \"ID NAME\" line each, as the process snapshot does", RunPs },
+    { "ps", "ps", "list the terminal's running processes, one \"ID NAME\" line each, as the process snapshot does",
+        RunPs },
     { "memory", "memory [--store PAGES] [--ram PAGES]",
         "print the memory division (store and program pages, page size); --store moves pages between the two, "
         "--ram sets the program side",
@@ -68,8 +82,9 @@ const Command kCommands[] = {
 
 void PrintUsage(FILE* out)
 {
-    std::fprintf(out, "usage: termctl [--root DIR] COMMAND ...\n\n"
-                      "The device root is --root DIR, or else the environment variable CE_ROOT.\n\ncommands:\n");
+    std::fprintf(out,
+        "usage: termctl [--root DIR] COMMAND ...\n\n"
+        "The device root is --root DIR, or else the environment variable CE_ROOT.\n\ncommands:\n");
     for (const Command& command : kCommands)
         std::fprintf(out, "  %-11s%s\n", command.name, command.summary);
     std::fprintf(out, "\n'termctl COMMAND --help' tells more.\n");

@@ -39,7 +39,8 @@ TEST(CodePage, LengthsAndBuffersFollowWin32)
 
 TEST(CodePage, InvalidBytesBecomeReplacementOrFailWhenAsked)
 {
-    const char broken[] = "a\xFF" "b";
+    const char broken[] = "a\xFF"
+                          "b";
     WCHAR out[8] {};
     ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, broken, -1, out, 8), 4);
     EXPECT_EQ(ce::WString(out), ce::WString(u"a\uFFFDb"));

@@ -33,7 +33,8 @@ TEST(WideFormat, FormatsEveryConversionTheLogLinesUse)
         { "precision cuts text", ce::FormatW(u"%.3s", u"abcdef"), u"abc" },
         { "star width", ce::FormatW(u"%*d", 4, 5), u"   5" },
         { "record line",
-            ce::FormatW(u"\r\n%s (%d)\r\n\t CD[%04d%02d%02d %02d%02d%02d] %s", u"VXRoad\\a.dat", 1024, 2026, 1, 2, 3, 4, 5, u""),
+            ce::FormatW(u"\r\n%s (%d)\r\n\t CD[%04d%02d%02d %02d%02d%02d] %s", u"VXRoad\\a.dat", 1024, 2026, 1, 2, 3, 4,
+                5, u""),
             u"\r\nVXRoad\\a.dat (1024)\r\n\t CD[20260102 030405] " },
     };
     for (const FormatCase& c : cases)

@@ -35,7 +35,8 @@ protected:
     void SetUp() override
     {
         ce::TerminalDevices::Install();
-        m_pio = CreateFileW(u"PIO1:", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_pio = CreateFileW(
+            u"PIO1:", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(m_pio, INVALID_HANDLE_VALUE);
     }
 
@@ -50,7 +51,8 @@ protected:
     {
         Reply reply;
         DWORD returned = 0;
-        reply.ok = DeviceIoControl(device, IOCTL_PIO_WAIT_EVENT, nullptr, 0, &reply.word, sizeof reply.word, &returned, nullptr);
+        reply.ok = DeviceIoControl(
+            device, IOCTL_PIO_WAIT_EVENT, nullptr, 0, &reply.word, sizeof reply.word, &returned, nullptr);
         reply.error = reply.ok ? 0 : GetLastError();
         return reply;
     }
@@ -68,7 +70,10 @@ protected:
 
     // Waits on another thread, so that a request that never returns fails
     // the test instead of hanging it.
-    std::future<Reply> WaitAsync() { return std::async(std::launch::async, [device = m_pio] { return Wait(device); }); }
+    std::future<Reply> WaitAsync()
+    {
+        return std::async(std::launch::async, [device = m_pio] { return Wait(device); });
+    }
 
     TempDevice m_device;
     HANDLE m_pio { INVALID_HANDLE_VALUE };
@@ -222,7 +227,8 @@ TEST_F(GpioDriver, TheEnableRequestIsRecordedAndBadRequestsFail)
     DWORD mask = 0x7C;
     DWORD echo = 0;
     DWORD returned = 0;
-    EXPECT_TRUE(DeviceIoControl(m_pio, IOCTL_PIO_ENABLE_EVENTS, &mask, sizeof mask, &echo, sizeof echo, &returned, nullptr));
+    EXPECT_TRUE(
+        DeviceIoControl(m_pio, IOCTL_PIO_ENABLE_EVENTS, &mask, sizeof mask, &echo, sizeof echo, &returned, nullptr));
     std::vector<std::string> trace = TraceOf("PIO1:", "ioctl");
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_NE(trace[0].find("\"mask\":\"0x0000007c\""), std::string::npos) << trace[0];
@@ -238,7 +244,8 @@ TEST_F(GpioDriver, TheEnableRequestIsRecordedAndBadRequestsFail)
         DWORD error;
     };
     const Case cases[] = {
-        { "a wait with room for two bytes", IOCTL_PIO_WAIT_EVENT, nullptr, 0, &small, sizeof small, ERROR_INVALID_PARAMETER },
+        { "a wait with room for two bytes", IOCTL_PIO_WAIT_EVENT, nullptr, 0, &small, sizeof small,
+            ERROR_INVALID_PARAMETER },
         { "a wait without room", IOCTL_PIO_WAIT_EVENT, nullptr, 0, nullptr, 0, ERROR_INVALID_PARAMETER },
         { "an enable without a mask", IOCTL_PIO_ENABLE_EVENTS, nullptr, 0, nullptr, 0, ERROR_INVALID_PARAMETER },
         { "an unknown code", 0x80001003, &mask, sizeof mask, nullptr, 0, ERROR_NOT_SUPPORTED },
@@ -270,7 +277,13 @@ TEST(GpioKeys, TerminalKeyNamesGiveTheirEventBits)
         DWORD bit;
     };
     const Case cases[] = {
-        { "callservice", 0x08 }, { "launcher", 0x10 }, { "volup", 0x20 }, { "voldown", 0x40 }, { "rearcam", 0x04 }, { "VOLUP", 0 }, { "", 0 },
+        { "callservice", 0x08 },
+        { "launcher", 0x10 },
+        { "volup", 0x20 },
+        { "voldown", 0x40 },
+        { "rearcam", 0x04 },
+        { "VOLUP", 0 },
+        { "", 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GpioEventQueue::KeyBit(c.name), c.bit) << c.name;

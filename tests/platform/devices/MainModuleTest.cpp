@@ -1,5 +1,5 @@
-#include "platform/core/LastError.h"
 #include "platform/devices/MainModule.h"
+#include "platform/core/LastError.h"
 
 #include <gtest/gtest.h>
 

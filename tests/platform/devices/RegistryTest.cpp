@@ -1,5 +1,5 @@
-#include "platform/core/WideFormat.h"
 #include "platform/devices/Registry.h"
+#include "platform/core/WideFormat.h"
 #include "platform/devices/RegistryContent.h"
 #include "platform/devices/RegistryFile.h"
 #include "support/TempDevice.h"
@@ -55,7 +55,8 @@ protected:
     {
         DWORD value = 0xDEADBEEF;
         DWORD size = sizeof value;
-        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS) << "value";
+        EXPECT_EQ(RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS)
+            << "value";
         return value;
     }
 
@@ -86,7 +87,8 @@ TEST_F(Registry, ValuesOfEveryTypeReadBackAsTheyWereSet)
     };
     HKEY key = Create(HKEY_CURRENT_USER, u"Test\\Types");
     for (const Case& c : cases)
-        ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), ERROR_SUCCESS)
+        ASSERT_EQ(
+            RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())), ERROR_SUCCESS)
             << c.what;
     for (const Case& c : cases) {
         BYTE buffer[256] {};
@@ -107,7 +109,8 @@ TEST_F(Registry, TheFileIsReadableText)
     ASSERT_EQ(SetDword(key, u"Count", 10), ERROR_SUCCESS);
     RegCloseKey(key);
     std::string text = FileText();
-    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\VXRoad]\n\"User Dir\"=\"\\\\kaTrip\"\n\"Count\"=dword:0000000a\n"),
+    EXPECT_NE(
+        text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\VXRoad]\n\"User Dir\"=\"\\\\kaTrip\"\n\"Count\"=dword:0000000a\n"),
         std::string::npos)
         << text;
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"), std::string::npos) << text;
@@ -126,7 +129,8 @@ TEST_F(Registry, KeysAreFoundWithoutRegardToCaseAndKeepTheirFirstSpelling)
     RegCloseKey(other);
 
     std::string text = FileText();
-    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\ControlPanel\\Sound]\n\"BakVol\"=dword:00000008\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\ControlPanel\\Sound]\n\"BakVol\"=dword:00000008\n"), std::string::npos)
+        << text;
 }
 
 TEST_F(Registry, OpenFindsOnlyWhatExistsAndCreateMakesEveryKeyOnTheWay)
@@ -137,10 +141,12 @@ TEST_F(Registry, OpenFindsOnlyWhatExistsAndCreateMakesEveryKeyOnTheWay)
     EXPECT_FALSE(m_device.Exists(".device/registry.txt")) << "a failed open writes nothing";
 
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VXRoad", 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VXRoad", 0, nullptr, 0, 0, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\vxroad", 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"software\\vxroad", 0, nullptr, 0, 0, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(key);
 
@@ -176,20 +182,27 @@ TEST_F(Registry, BadRequestsFailWithWin32Codes)
         LONG expected;
     };
     const Case cases[] = {
-        { "a missing value", RegQueryValueExW(key, u"None", nullptr, nullptr, buffer, &(size = 8)), ERROR_FILE_NOT_FOUND },
+        { "a missing value", RegQueryValueExW(key, u"None", nullptr, nullptr, buffer, &(size = 8)),
+            ERROR_FILE_NOT_FOUND },
         { "a buffer too small", RegQueryValueExW(key, u"Word", nullptr, nullptr, small, &(size = 2)), ERROR_MORE_DATA },
-        { "data without a size", RegQueryValueExW(key, u"Word", nullptr, nullptr, buffer, nullptr), ERROR_INVALID_PARAMETER },
-        { "a reserved argument", RegQueryValueExW(key, u"Word", &reserved, nullptr, buffer, &(size = 8)), ERROR_INVALID_PARAMETER },
-        { "a closed key", RegQueryValueExW(closed, u"Word", nullptr, nullptr, buffer, &(size = 8)), ERROR_INVALID_HANDLE },
+        { "data without a size", RegQueryValueExW(key, u"Word", nullptr, nullptr, buffer, nullptr),
+            ERROR_INVALID_PARAMETER },
+        { "a reserved argument", RegQueryValueExW(key, u"Word", &reserved, nullptr, buffer, &(size = 8)),
+            ERROR_INVALID_PARAMETER },
+        { "a closed key", RegQueryValueExW(closed, u"Word", nullptr, nullptr, buffer, &(size = 8)),
+            ERROR_INVALID_HANDLE },
         { "setting on a closed key", SetDword(closed, u"Word", 1), ERROR_INVALID_HANDLE },
-        { "a key that is no key", RegQueryValueExW(reinterpret_cast<HKEY>(0x1234), u"Word", nullptr, nullptr, buffer, &(size = 8)),
+        { "a key that is no key",
+            RegQueryValueExW(reinterpret_cast<HKEY>(0x1234), u"Word", nullptr, nullptr, buffer, &(size = 8)),
             ERROR_INVALID_HANDLE },
         { "closing it twice", RegCloseKey(closed), ERROR_INVALID_HANDLE },
         { "set without data", RegSetValueExW(key, u"Word", 0, REG_DWORD, nullptr, 4), ERROR_INVALID_PARAMETER },
         { "a path with an empty name", Open(HKEY_CURRENT_USER, u"Test\\\\Word", result), ERROR_BAD_PATHNAME },
-        { "a name with a line end", RegCreateKeyExW(HKEY_CURRENT_USER, u"a\nb", 0, nullptr, 0, 0, nullptr, &result, nullptr),
+        { "a name with a line end",
+            RegCreateKeyExW(HKEY_CURRENT_USER, u"a\nb", 0, nullptr, 0, 0, nullptr, &result, nullptr),
             ERROR_INVALID_PARAMETER },
-        { "no place for the result", RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", 0, 0, nullptr), ERROR_INVALID_PARAMETER },
+        { "no place for the result", RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", 0, 0, nullptr),
+            ERROR_INVALID_PARAMETER },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.status, c.expected) << c.what;
@@ -350,7 +363,8 @@ TEST_F(Registry, AFileReplacedFromOutsideBetweenTwoReadsIsSeenByTheSecond)
     EXPECT_EQ(GetDword(key, u"Volume"), 0x11111111u);
     EXPECT_EQ(GetDword(key, u"Volume"), 0x11111111u);
 
-    m_device.WriteFile(".device/registry.txt.edited", "[HKEY_CURRENT_USER\\ControlPanel\\Volume]\n\"Volume\"=dword:22222222\n");
+    m_device.WriteFile(
+        ".device/registry.txt.edited", "[HKEY_CURRENT_USER\\ControlPanel\\Volume]\n\"Volume\"=dword:22222222\n");
     std::filesystem::rename(m_device.Host(".device/registry.txt.edited"), m_device.Host(".device/registry.txt"));
     EXPECT_EQ(GetDword(key, u"Volume"), 0x22222222u);
     RegCloseKey(key);

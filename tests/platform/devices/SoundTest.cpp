@@ -1,7 +1,7 @@
+#include "platform/devices/Sound.h"
 #include "DeviceTraceReader.h"
 #include "platform/core/Clock.h"
 #include "platform/devices/HostSound.h"
-#include "platform/devices/Sound.h"
 #include "support/TempDevice.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +176,6 @@ TEST_F(PlaySound, PlaysOnTheHostsSoundOutputWhenThereIsOne)
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_NE(trace[0].find("\"duration_ms\":250,\"output\":\"host\",\"ok\":true"), std::string::npos) << trace[0];
 }
-
 
 // Whether a host can play sound at all is told by what it offers, before
 // libasound is loaded.

@@ -90,9 +90,12 @@ TEST_F(StreamDrivers, BadRequestsAreRefused)
     };
     const Case cases[] = {
         { "an unknown backlight code", backlight, 0x80001199, &value, 4, nullptr, 0, ERROR_NOT_SUPPORTED },
-        { "a backlight set without input", backlight, IOCTL_BKL_SET_LEVEL, nullptr, 0, nullptr, 0, ERROR_INVALID_PARAMETER },
-        { "a backlight set of two bytes", backlight, IOCTL_BKL_SET_LEVEL, &value, 2, nullptr, 0, ERROR_INVALID_PARAMETER },
-        { "a backlight get without room", backlight, IOCTL_BKL_GET_LEVEL, nullptr, 0, &out, 0, ERROR_INVALID_PARAMETER },
+        { "a backlight set without input", backlight, IOCTL_BKL_SET_LEVEL, nullptr, 0, nullptr, 0,
+            ERROR_INVALID_PARAMETER },
+        { "a backlight set of two bytes", backlight, IOCTL_BKL_SET_LEVEL, &value, 2, nullptr, 0,
+            ERROR_INVALID_PARAMETER },
+        { "a backlight get without room", backlight, IOCTL_BKL_GET_LEVEL, nullptr, 0, &out, 0,
+            ERROR_INVALID_PARAMETER },
         { "an unknown camera code", camera, 0x0101A005, &value, 4, nullptr, 0, ERROR_NOT_SUPPORTED },
         { "a camera set-up without input", camera, IOCTL_CAM_SETUP, nullptr, 0, nullptr, 0, ERROR_INVALID_PARAMETER },
     };
@@ -116,8 +119,10 @@ TEST_F(StreamDrivers, TheCameraAcceptsItsSetUpAndTheTraceRecordsIt)
 
     std::vector<std::string> trace = TraceOf("CAM1:");
     ASSERT_EQ(trace.size(), 3u);
-    EXPECT_NE(trace[0].find("\"request\":\"open\",\"access\":\"0xc0000000\",\"ok\":true"), std::string::npos) << trace[0];
-    EXPECT_NE(trace[1].find("\"code\":\"0x0101a004\",\"in_size\":4,\"out_size\":0,\"value\":28,\"ok\":true"), std::string::npos)
+    EXPECT_NE(trace[0].find("\"request\":\"open\",\"access\":\"0xc0000000\",\"ok\":true"), std::string::npos)
+        << trace[0];
+    EXPECT_NE(trace[1].find("\"code\":\"0x0101a004\",\"in_size\":4,\"out_size\":0,\"value\":28,\"ok\":true"),
+        std::string::npos)
         << trace[1];
     EXPECT_NE(trace[2].find("\"request\":\"close\""), std::string::npos) << trace[2];
 }
@@ -130,9 +135,11 @@ TEST_F(StreamDrivers, TheTraceShowsWhatTheBacklightReceived)
     CloseHandle(device);
     std::vector<std::string> ioctl = TraceOf("BKL1:", "ioctl");
     ASSERT_EQ(ioctl.size(), 2u);
-    EXPECT_NE(ioctl[0].find("\"code\":\"0x80001100\",\"in_size\":0,\"out_size\":0,\"value\":10,\"ok\":true"), std::string::npos)
+    EXPECT_NE(ioctl[0].find("\"code\":\"0x80001100\",\"in_size\":0,\"out_size\":0,\"value\":10,\"ok\":true"),
+        std::string::npos)
         << ioctl[0];
-    EXPECT_NE(ioctl[1].find("\"code\":\"0x80001101\",\"in_size\":0,\"out_size\":1,\"out\":\"0a\",\"ok\":true"), std::string::npos)
+    EXPECT_NE(ioctl[1].find("\"code\":\"0x80001101\",\"in_size\":0,\"out_size\":1,\"out\":\"0a\",\"ok\":true"),
+        std::string::npos)
         << ioctl[1];
 }
 

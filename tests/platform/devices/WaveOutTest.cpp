@@ -1,5 +1,5 @@
-#include "DeviceTraceReader.h"
 #include "platform/devices/WaveOut.h"
+#include "DeviceTraceReader.h"
 #include "support/TempDevice.h"
 
 #include <filesystem>

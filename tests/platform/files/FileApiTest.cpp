@@ -2,11 +2,11 @@
 #include "platform/files/FileFaults.h"
 #include "support/TempDevice.h"
 
-#include <filesystem>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -53,22 +53,34 @@ TEST_F(FileApi, MissingFileAndMissingFolderGiveDifferentCodes)
         DWORD error;
     };
     const Case cases[] = {
-        { "attributes of a missing file", [] { return GetFileAttributesW(u"\\ResidentFlash\\none.dat") != INVALID_FILE_ATTRIBUTES; },
+        { "attributes of a missing file",
+            [] { return GetFileAttributesW(u"\\ResidentFlash\\none.dat") != INVALID_FILE_ATTRIBUTES; },
             ERROR_FILE_NOT_FOUND },
-        { "attributes below a missing folder", [] { return GetFileAttributesW(u"\\NoFolder\\none.dat") != INVALID_FILE_ATTRIBUTES; },
+        { "attributes below a missing folder",
+            [] { return GetFileAttributesW(u"\\NoFolder\\none.dat") != INVALID_FILE_ATTRIBUTES; },
             ERROR_PATH_NOT_FOUND },
         { "open a missing file",
-            [] { return CreateFileW(u"\\ResidentFlash\\none.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr) != INVALID_HANDLE_VALUE; },
+            [] {
+                return CreateFileW(u"\\ResidentFlash\\none.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                    != INVALID_HANDLE_VALUE;
+            },
             ERROR_FILE_NOT_FOUND },
         { "create below a missing folder", [] { return PutFile(u"\\NoFolder\\new.dat", "x"); }, ERROR_PATH_NOT_FOUND },
-        { "delete a missing file", [] { return DeleteFileW(u"\\ResidentFlash\\none.dat") != FALSE; }, ERROR_FILE_NOT_FOUND },
-        { "delete below a missing folder", [] { return DeleteFileW(u"\\NoFolder\\none.dat") != FALSE; }, ERROR_PATH_NOT_FOUND },
-        { "folder below a missing folder", [] { return CreateDirectoryW(u"\\NoFolder\\Sub", nullptr) != FALSE; }, ERROR_PATH_NOT_FOUND },
-        { "folder that exists", [] { return CreateDirectoryW(u"\\ResidentFlash", nullptr) != FALSE; }, ERROR_ALREADY_EXISTS },
-        { "remove a missing folder", [] { return RemoveDirectoryW(u"\\ResidentFlash\\Gone") != FALSE; }, ERROR_FILE_NOT_FOUND },
-        { "copy a missing file", [] { return CopyFileW(u"\\ResidentFlash\\none", u"\\ResidentFlash\\b", FALSE) != FALSE; },
+        { "delete a missing file", [] { return DeleteFileW(u"\\ResidentFlash\\none.dat") != FALSE; },
             ERROR_FILE_NOT_FOUND },
-        { "copy into a missing folder", [] { return CopyFileW(u"\\ResidentFlash\\a.dat", u"\\NoFolder\\b", FALSE) != FALSE; },
+        { "delete below a missing folder", [] { return DeleteFileW(u"\\NoFolder\\none.dat") != FALSE; },
+            ERROR_PATH_NOT_FOUND },
+        { "folder below a missing folder", [] { return CreateDirectoryW(u"\\NoFolder\\Sub", nullptr) != FALSE; },
+            ERROR_PATH_NOT_FOUND },
+        { "folder that exists", [] { return CreateDirectoryW(u"\\ResidentFlash", nullptr) != FALSE; },
+            ERROR_ALREADY_EXISTS },
+        { "remove a missing folder", [] { return RemoveDirectoryW(u"\\ResidentFlash\\Gone") != FALSE; },
+            ERROR_FILE_NOT_FOUND },
+        { "copy a missing file",
+            [] { return CopyFileW(u"\\ResidentFlash\\none", u"\\ResidentFlash\\b", FALSE) != FALSE; },
+            ERROR_FILE_NOT_FOUND },
+        { "copy into a missing folder",
+            [] { return CopyFileW(u"\\ResidentFlash\\a.dat", u"\\NoFolder\\b", FALSE) != FALSE; },
             ERROR_PATH_NOT_FOUND },
         { "copy a folder", [] { return CopyFileW(u"\\ResidentFlash", u"\\b", FALSE) != FALSE; }, ERROR_ACCESS_DENIED },
         { "a path longer than MAX_PATH", [] { return PutFile((u"\\" + ce::WString(300, u'a')).c_str(), "x"); },
@@ -164,7 +176,8 @@ TEST_F(FileApi, NamesAreFoundWithoutRegardToCaseAndKeepTheirCase)
     EXPECT_EQ(GetFile(u"RESIDENTFLASH/VXRoad/map.dat"), "map") << "no leading backslash, slashes as separators";
 
     ASSERT_TRUE(PutFile(u"\\residentflash\\VXROAD\\New.Txt", "n"));
-    EXPECT_TRUE(m_device.Exists("ResidentFlash/VXRoad/New.Txt")) << "created in the existing folders, in the given case";
+    EXPECT_TRUE(m_device.Exists("ResidentFlash/VXRoad/New.Txt"))
+        << "created in the existing folders, in the given case";
 
     ASSERT_TRUE(PutFile(u"\\ResidentFlash\\VXRoad\\NEW.TXT", "m"));
     EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/New.Txt"), "m") << "the existing file is replaced, not doubled";
@@ -242,7 +255,8 @@ TEST_F(FileApi, CopyKeepsTheReadOnlyAttributeAndTheHostModeBits)
         struct stat info {};
         ASSERT_EQ(::stat(m_device.Host("copy.dat").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, c.mode) << std::oct << c.mode;
-        EXPECT_EQ((GetFileAttributesW(u"\\copy.dat") & FILE_ATTRIBUTE_READONLY) != 0, c.read_only) << std::oct << c.mode;
+        EXPECT_EQ((GetFileAttributesW(u"\\copy.dat") & FILE_ATTRIBUTE_READONLY) != 0, c.read_only)
+            << std::oct << c.mode;
         ASSERT_EQ(::chmod(m_device.Host("copy.dat").c_str(), 0644), 0);
         ASSERT_EQ(::chmod(m_device.Host("source.dat").c_str(), 0644), 0);
     }

@@ -41,7 +41,7 @@ struct MoveCase {
     int dy;
 };
 
-class MoveWithinOneBitmap : public ::testing::TestWithParam<MoveCase> { };
+class MoveWithinOneBitmap : public ::testing::TestWithParam<MoveCase> {};
 
 std::uint32_t Original(int x, int y)
 {
@@ -130,7 +130,9 @@ TEST(BitBlt, ANewBitmapIsBlackAlsoWhenItTakesThePixelsOfOneJustDeleted)
     Canvas blue(kWidth, kHeight, RGB(0, 0, 255));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        { Canvas gone(kWidth, kHeight, RGB(255, 255, 255)); }
+        {
+            Canvas gone(kWidth, kHeight, RGB(255, 255, 255));
+        }
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
         HGDIOBJ old = SelectObject(dc, bitmap);

@@ -14,7 +14,7 @@ struct SystemColorCase {
     COLORREF color;
 };
 
-class SystemColor : public ::testing::TestWithParam<SystemColorCase> { };
+class SystemColor : public ::testing::TestWithParam<SystemColorCase> {};
 
 TEST_P(SystemColor, HasItsColourAndAStockBrushThatPaintsIt)
 {

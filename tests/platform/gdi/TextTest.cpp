@@ -101,7 +101,7 @@ struct HeightCase {
     LONG weight;
 };
 
-class FontHeight : public ::testing::TestWithParam<HeightCase> { };
+class FontHeight : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(FontHeight, APositiveHeightIsTheWholeCell)
 {
@@ -111,7 +111,8 @@ TEST_P(FontHeight, APositiveHeightIsTheWholeCell)
     ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
     EXPECT_EQ(metrics.tmHeight, GetParam().height);
     EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, metrics.tmHeight);
-    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, font.instance()->ppem()) << "the leading is what the em square leaves";
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, font.instance()->ppem())
+        << "the leading is what the em square leaves";
     EXPECT_EQ(metrics.tmWeight, GetParam().weight);
 }
 
@@ -140,8 +141,9 @@ const HeightCase kHeightCases[] = {
     { 48, FW_NORMAL },
 };
 
-INSTANTIATE_TEST_SUITE_P(Heights, FontHeight, ::testing::ValuesIn(kHeightCases),
-    [](const auto& info) { return "Height" + std::to_string(info.param.height) + (info.param.weight == FW_BOLD ? "Bold" : ""); });
+INSTANTIATE_TEST_SUITE_P(Heights, FontHeight, ::testing::ValuesIn(kHeightCases), [](const auto& info) {
+    return "Height" + std::to_string(info.param.height) + (info.param.weight == FW_BOLD ? "Bold" : "");
+});
 
 TEST(Fonts, AnInstalledLatinFaceStillShowsHangulThroughTheKoreanFace)
 {
@@ -237,7 +239,7 @@ struct LayoutCase {
     std::vector<std::u16string> lines;
 };
 
-class Layout : public ::testing::TestWithParam<LayoutCase> { };
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, BreaksLinesAsWin32Does)
 {
@@ -273,7 +275,7 @@ const LayoutCase kLayoutCases[] = {
     { "HangulBreaksAtBlanks", u"메모리 카드를 확인", DT_WORDBREAK, u"메모리 카드를", { u"메모리 카드를", u"확인" } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, Layout, ::testing::ValuesIn(kLayoutCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Layout, ::testing::ValuesIn(kLayoutCases), [](const auto& info) { return std::string(info.param.name); });
 
 }

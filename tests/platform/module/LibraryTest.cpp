@@ -121,8 +121,8 @@ TEST_F(Libraries, ALoadedLibrarySharesTheProgramsHostLayer)
     window_class.lpfnWndProc = DefWindowProcW;
     window_class.lpszClassName = u"SharedLayerWindow";
     RegisterClassW(&window_class);
-    HWND window = CreateWindowExW(0, u"SharedLayerWindow", u"Seen from the library", WS_POPUP, 0, 0, 10, 10, nullptr,
-        nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(
+        0, u"SharedLayerWindow", u"Seen from the library", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     auto find_window = Export<HWND (*)(LPCWSTR)>(module, u"ProbeFindWindow");
     EXPECT_EQ(find_window(u"Seen from the library"), window) << "one window manager";

@@ -1,6 +1,6 @@
+#include "platform/module/Resources.h"
 #include "platform/devices/MainModule.h"
 #include "platform/module/ModuleApi.h"
-#include "platform/module/Resources.h"
 #include "platform/window/Accelerators.h"
 #include "platform/window/WindowApi.h"
 

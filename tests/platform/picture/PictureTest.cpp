@@ -57,7 +57,7 @@ struct DecodeCase {
     int tolerance;
 };
 
-class DecodesFixture : public PictureFiles, public ::testing::WithParamInterface<DecodeCase> { };
+class DecodesFixture : public PictureFiles, public ::testing::WithParamInterface<DecodeCase> {};
 
 TEST_P(DecodesFixture, PixelForPixelLikeTheGolden)
 {
@@ -189,7 +189,7 @@ struct DrawCase {
     const char* golden;
 };
 
-class DrawsPicture : public PictureFiles, public ::testing::WithParamInterface<DrawCase> { };
+class DrawsPicture : public PictureFiles, public ::testing::WithParamInterface<DrawCase> {};
 
 TEST_P(DrawsPicture, IntoItsRectangleLikeTheGolden)
 {

@@ -35,8 +35,10 @@ TEST_F(ShellExecute, ProgramsStartByAbsoluteRelativeAndBareNames)
         std::string ce_path;
     };
     const Case cases[] = {
-        { "ResidentFlash/VXRoad/VXRoad.exe", u"\\ResidentFlash\\VXRoad\\VXRoad.exe", "\\ResidentFlash\\VXRoad\\VXRoad.exe" },
-        { "ResidentFlash/VXRoad/VXRoad.exe", u"\\residentflash\\vxroad\\VXROAD.EXE", "\\ResidentFlash\\VXRoad\\VXRoad.exe" },
+        { "ResidentFlash/VXRoad/VXRoad.exe", u"\\ResidentFlash\\VXRoad\\VXRoad.exe",
+            "\\ResidentFlash\\VXRoad\\VXRoad.exe" },
+        { "ResidentFlash/VXRoad/VXRoad.exe", u"\\residentflash\\vxroad\\VXROAD.EXE",
+            "\\ResidentFlash\\VXRoad\\VXRoad.exe" },
         { "SDMMC/R7_Naming.exe", u"SDMMC\\R7_Naming.exe", "\\SDMMC\\R7_Naming.exe" },
         { "Windows/explorer.exe", u"explorer.exe", "\\Windows\\explorer.exe" },
         { "Windows/explorer.exe", u"\"\\Windows\\explorer.exe\"", "\\Windows\\explorer.exe" },
@@ -97,7 +99,8 @@ TEST_F(ShellExecute, ParametersReachTheProgramAsOneArgumentThatNoShellReads)
     const Case cases[] = {
         { u"TPEG Only", "1|TPEG Only" },
         { u"-h 3", "1|-h 3" },
-        { u"x; touch \"$CE_ROOT/pwned\" `touch $CE_ROOT/pwned`", "1|x; touch \"$CE_ROOT/pwned\" `touch $CE_ROOT/pwned`" },
+        { u"x; touch \"$CE_ROOT/pwned\" `touch $CE_ROOT/pwned`",
+            "1|x; touch \"$CE_ROOT/pwned\" `touch $CE_ROOT/pwned`" },
         { u"", "0|" },
     };
     for (const Case& c : cases) {
@@ -126,7 +129,8 @@ TEST_F(ShellExecute, TheProgramIsGivenThisRootTheDisplayAndItsOwnName)
     ::setenv("CE_MODULE_PATH", "\\Windows\\Wrong.exe", 1);
     ::setenv("DISPLAY", ":97", 1);
 
-    WriteScript("ResidentFlash/Quilmet/Quilmet.exe", "echo \"$CE_ROOT|$DISPLAY|$CE_MODULE_PATH\" > \"$CE_ROOT/env.txt\"");
+    WriteScript(
+        "ResidentFlash/Quilmet/Quilmet.exe", "echo \"$CE_ROOT|$DISPLAY|$CE_MODULE_PATH\" > \"$CE_ROOT/env.txt\"");
     HANDLE process = Start(u"\\ResidentFlash\\Quilmet\\Quilmet.exe");
     for (const Variable& variable : saved) {
         if (variable.value)

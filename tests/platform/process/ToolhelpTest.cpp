@@ -32,7 +32,8 @@ TEST_F(Toolhelp, AProgramNamesItselfWhileItRuns)
         EXPECT_TRUE(Listed(static_cast<DWORD>(::getpid()), "Launcher.exe"));
         // A second registration of one process replaces the first.
         ce::ProcessRegistration renamed(u"DMBPlayer.exe");
-        EXPECT_EQ(Snapshot(), (std::vector<std::pair<DWORD, std::string>> { { static_cast<DWORD>(::getpid()), "DMBPlayer.exe" } }));
+        EXPECT_EQ(Snapshot(),
+            (std::vector<std::pair<DWORD, std::string>> { { static_cast<DWORD>(::getpid()), "DMBPlayer.exe" } }));
     }
     EXPECT_TRUE(Snapshot().empty());
 }

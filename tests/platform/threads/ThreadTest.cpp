@@ -46,7 +46,8 @@ TEST(Thread, SuspendedThreadRunsOnlyAfterResume)
 {
     std::atomic<bool> ran { false };
     HANDLE thread = CreateThread(
-        nullptr, 0, [](LPVOID flag) -> DWORD {
+        nullptr, 0,
+        [](LPVOID flag) -> DWORD {
             static_cast<std::atomic<bool>*>(flag)->store(true);
             return 0;
         },
@@ -67,7 +68,8 @@ TEST(Thread, WaitTimesOutInDeviceTimeWhenTheClockIsAdvanced)
     ManualClock clock;
     std::atomic<bool> stop { false };
     HANDLE thread = CreateThread(
-        nullptr, 0, [](LPVOID flag) -> DWORD {
+        nullptr, 0,
+        [](LPVOID flag) -> DWORD {
             while (!static_cast<std::atomic<bool>*>(flag)->load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return 0;
@@ -97,7 +99,8 @@ TEST(Thread, TerminateSignalsAtOnceAndUnwindsTheSleepingThread)
 {
     auto state = std::make_shared<SleeperState>();
     HANDLE thread = CreateThread(
-        nullptr, 0, [](LPVOID parameter) -> DWORD {
+        nullptr, 0,
+        [](LPVOID parameter) -> DWORD {
             auto* state = static_cast<SleeperState*>(parameter);
             struct Guard {
                 SleeperState* state;

@@ -66,7 +66,8 @@ private:
 TEST(CrossThread, SendWaitsForTheResultFromTheOtherThread)
 {
     WindowThread worker([](MessageRecorder& recorder) {
-        recorder.On(kAsk, [](HWND, UINT, WPARAM wParam, LPARAM) -> LRESULT { return static_cast<LRESULT>(wParam * 2); });
+        recorder.On(
+            kAsk, [](HWND, UINT, WPARAM wParam, LPARAM) -> LRESULT { return static_cast<LRESULT>(wParam * 2); });
     });
     EXPECT_EQ(SendMessageW(worker.hwnd(), kAsk, 21, 0), 42);
     worker.Stop();
@@ -213,7 +214,8 @@ TEST(CrossThread, TerminatingAThreadInItsMessageLoopUnwindsIt)
 {
     LoopState state;
     HANDLE thread = CreateThread(
-        nullptr, 0, [](LPVOID parameter) -> DWORD {
+        nullptr, 0,
+        [](LPVOID parameter) -> DWORD {
             auto* state = static_cast<LoopState*>(parameter);
             struct Guard {
                 LoopState* state;
@@ -247,7 +249,8 @@ TEST(CrossThread, AThreadTerminatedByASentMessageItHandlesUnwindsInsteadOfLeavin
         std::atomic<bool> left_loop { false };
     } state;
     HANDLE thread = CreateThread(
-        nullptr, 0, [](LPVOID parameter) -> DWORD {
+        nullptr, 0,
+        [](LPVOID parameter) -> DWORD {
             auto* state = static_cast<State*>(parameter);
             struct Guard {
                 State* state;

@@ -31,7 +31,7 @@ struct SequenceCase {
     std::vector<UINT> expected;
 };
 
-class MessageOrder : public ::testing::TestWithParam<SequenceCase> { };
+class MessageOrder : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(MessageOrder, FollowsWin32Order)
 {

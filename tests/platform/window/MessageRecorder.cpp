@@ -23,8 +23,7 @@ MessageRecorder::~MessageRecorder()
             DestroyWindow(hwnd);
     }
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 HWND MessageRecorder::Create(LPCWSTR title, DWORD style, DWORD ex_style, LPCWSTR class_name, HWND parent)

@@ -1,5 +1,5 @@
-#include "platform/core/DeviceRoot.h"
 #include "platform/window/RegisteredMessages.h"
+#include "platform/core/DeviceRoot.h"
 #include "support/TempDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "MessageRecorder.h"
 
-#include "platform/window/Accelerators.h"
 #include "platform/core/WideString.h"
+#include "platform/window/Accelerators.h"
 #include "platform/window/ForeignMessages.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ struct FindCase {
     bool found;
 };
 
-class FindWindowRules : public ::testing::TestWithParam<FindCase> { };
+class FindWindowRules : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindWindowRules, ComparesClassAndTitleWithoutCase)
 {

@@ -28,7 +28,7 @@ struct PlacementCase {
     std::vector<UINT> expected;
 };
 
-class PlacementMessages : public ::testing::TestWithParam<PlacementCase> { };
+class PlacementMessages : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementMessages, AreThoseWin32Sends)
 {
@@ -56,22 +56,30 @@ const PlacementCase kPlacementCases[] = {
         [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 100, 60, SWP_NOZORDER | SWP_NOACTIVATE); },
         { WM_WINDOWPOSCHANGING } },
     { "NotAskedFirst", WS_VISIBLE,
-        [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING); },
+        [](HWND hwnd) {
+            SetWindowPos(hwnd, HWND_TOP, 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+        },
         { WM_WINDOWPOSCHANGED, WM_MOVE } },
     { "FrameChangedIsToldThoughNothingMoved", WS_VISIBLE,
-        [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED); },
+        [](HWND hwnd) {
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        },
         { WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED } },
     { "ShownAndActivatedWithoutShowWindowMessage", 0,
         [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW); },
         { WM_WINDOWPOSCHANGING, WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED } },
     { "ShownWithoutActivation", 0,
-        [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE); },
+        [](HWND hwnd) {
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        },
         { WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED } },
     { "HiddenThenActivationHandedOn", WS_VISIBLE,
         [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW); },
         { WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATE, WM_KILLFOCUS } },
     { "AlreadyShownIsNotShownAgain", WS_VISIBLE,
-        [](HWND hwnd) { SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW); },
+        [](HWND hwnd) {
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        },
         { WM_WINDOWPOSCHANGING } },
     { "MoveWindowTellsTheSame", WS_VISIBLE, [](HWND hwnd) { MoveWindow(hwnd, 5, 5, 100, 60, TRUE); },
         { WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE } },
@@ -160,7 +168,7 @@ constexpr char kBottom = 'b';
 constexpr char kTopMost = 'T';
 constexpr char kNoTopMost = 'N';
 
-class StackingOrder : public ::testing::TestWithParam<OrderCase> { };
+class StackingOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(StackingOrder, FollowsTheInsertAfterWindow)
 {

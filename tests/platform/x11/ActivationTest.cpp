@@ -106,7 +106,8 @@ TEST_F(Activation, AnotherProgramInFrontStaysThereWhenOurTopMostPopupGoes)
     EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other.hwnd(); }));
     testing_support::PumpFor(std::chrono::milliseconds(200));
 
-    EXPECT_EQ(FocusEvents(m_recorder, popup), (std::vector<FocusEvent> { { WM_ACTIVATE, WA_INACTIVE }, { WM_KILLFOCUS, 0 } }));
+    EXPECT_EQ(FocusEvents(m_recorder, popup),
+        (std::vector<FocusEvent> { { WM_ACTIVATE, WA_INACTIVE }, { WM_KILLFOCUS, 0 } }));
     EXPECT_TRUE(FocusEvents(m_recorder, main).empty()) << "the main window neither activated nor focused";
     EXPECT_EQ(GetActiveWindow(), nullptr);
     EXPECT_NE(ScreenPixel(300, 200), kRedPixel) << "the other program is still above the main window";
@@ -137,7 +138,8 @@ TEST_F(Activation, LosingTheForegroundToAnotherProgramAndGettingItBackIsTold)
     };
     EXPECT_EQ(FocusEvents(m_recorder, main), expected);
     auto lost = m_recorder.Log();
-    auto deactivate = std::find_if(lost.begin(), lost.end(), [](const Seen& seen) { return seen.message == WM_ACTIVATE; });
+    auto deactivate
+        = std::find_if(lost.begin(), lost.end(), [](const Seen& seen) { return seen.message == WM_ACTIVATE; });
     ASSERT_NE(deactivate, lost.end());
     EXPECT_EQ(reinterpret_cast<HWND>(deactivate->lParam), other.hwnd()) << "the window that took the foreground";
 }

@@ -119,7 +119,8 @@ TEST_F(CrossProcess, RegisteredNumbersAgreeBetweenProgramsAndLeaveThePlainNumber
         // Registered here in another order than outside.
         UINT number = RegisterWindowMessageW(ce::WideFromUtf8(name(i)).c_str());
         EXPECT_NE(number, 49162u);
-        auto line = peer.WaitFor([&](const PeerLine& seen) { return seen.count("name") && seen.at("name") == name(i); });
+        auto line
+            = peer.WaitFor([&](const PeerLine& seen) { return seen.count("name") && seen.at("name") == name(i); });
         ASSERT_TRUE(line);
         EXPECT_EQ(line->at("msg"), std::to_string(number)) << "one number in every program";
         EXPECT_EQ(line->at("lparam"), std::to_string(i));
@@ -159,7 +160,8 @@ TEST_F(CrossProcess, OtherProgramsReachThisProgramsWindowsAndGetTheirResults)
     auto sent = RunTermctlPumping({ "send", "--title", "LAUNCHER", "WM_USER+5", "40", "2" });
     EXPECT_EQ(sent.exit_code, 0) << sent.output;
     EXPECT_EQ(sent.output, "42\n");
-    auto copied = RunTermctlPumping({ "copydata", "--hwnd", Handle(hwnd), "9006", "--text", "\r\nSD카드를 인식할 수 없습니다." });
+    auto copied = RunTermctlPumping(
+        { "copydata", "--hwnd", Handle(hwnd), "9006", "--text", "\r\nSD카드를 인식할 수 없습니다." });
     EXPECT_EQ(copied.exit_code, 0) << copied.output;
     EXPECT_EQ(copied.output, "9006\n");
     EXPECT_EQ(bytes.size(), 30u) << "the text in the Korean code page, without a terminator";

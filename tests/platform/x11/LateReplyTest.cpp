@@ -123,8 +123,8 @@ std::set<::Window> WindowsOf(::Display* display, pid_t pid)
         unsigned long items = 0;
         unsigned long left = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
-                &data)
+        if (XGetWindowProperty(
+                display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left, &data)
                 == Success
             && data) {
             if (items == 1 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid)

@@ -72,7 +72,8 @@ TermctlOutput RunTermctlPumping(const std::vector<std::string>& arguments)
     return result;
 }
 
-PeerProcess::PeerProcess(const std::string& class_name, const std::string& title, const std::vector<std::string>& options)
+PeerProcess::PeerProcess(
+    const std::string& class_name, const std::string& title, const std::vector<std::string>& options)
 {
     static std::atomic<int> peers { 0 };
     m_log = ce::DeviceRoot::HostPath() + "/peer-" + std::to_string(peers++) + ".log";
@@ -146,7 +147,8 @@ std::optional<PeerLine> PeerProcess::WaitFor(const std::function<bool(const Peer
 
 std::optional<PeerLine> PeerProcess::WaitForMessage(UINT message) const
 {
-    return WaitFor([message](const PeerLine& line) { return line.count("msg") && line.at("msg") == std::to_string(message); });
+    return WaitFor(
+        [message](const PeerLine& line) { return line.count("msg") && line.at("msg") == std::to_string(message); });
 }
 
 }

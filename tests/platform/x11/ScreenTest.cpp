@@ -72,7 +72,8 @@ TEST_F(Screen, WhatAWindowPaintedIsWhatTermctlScreenshotSees)
         int y;
         std::uint32_t rgb;
     };
-    for (Probe probe : { Probe { 20, 10, kRed }, Probe { 59, 29, kRed }, Probe { 60, 30, 0xFFFFFF }, Probe { 5, 5, 0xFFFFFF } })
+    for (Probe probe :
+        { Probe { 20, 10, kRed }, Probe { 59, 29, kRed }, Probe { 60, 30, 0xFFFFFF }, Probe { 5, 5, 0xFFFFFF } })
         EXPECT_EQ(image.pixels[static_cast<std::size_t>(probe.y) * image.width + probe.x] & 0xFFFFFF, probe.rgb)
             << probe.x << "," << probe.y;
 

@@ -1,13 +1,13 @@
-#include "platform/window/WindowTypes.h"
 #include "platform/x11/WireMessage.h"
+#include "platform/window/WindowTypes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using ce::CopyDataBlob;
-using ce::WireMessage;
 using ce::WireCancel;
+using ce::WireMessage;
 using ce::WireReply;
 
 TEST(WireMessage, KeepsEveryValueAsTheDevicesThirtyTwoBitWords)
