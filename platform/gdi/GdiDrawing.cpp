@@ -18,7 +18,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     if (rop != SRCCOPY)
         return ce::FailWith(ERROR_INVALID_PARAMETER);
     ce::Surface* target = to->surface();
-    ce::Surface* origin = from->surface();
+    const ce::Surface* origin = from->surface();
     if (!target || !origin || width <= 0 || height <= 0)
         return TRUE;
     // Only pixels that exist in the source are copied; the rest of the
@@ -56,6 +56,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
             return before->Row(row - before_area.top) + (column - before_area.left);
         return origin->Row(row) + column;
     };
+    // A whole surface copied onto another of its size shares its pixels
+    // until either is drawn on: a frame composed off screen reaches its
+    // window without a copy.
+    RECT whole = target->Bounds();
+    if (!same && dx == 0 && dy == 0 && clip.rects().size() == 1 && EqualRect(&clip.rects().front(), &whole)
+        && origin->width() == target->width() && origin->height() == target->height()) {
+        target->ShareAll(*origin);
+        to->NoteDrawn(whole);
+        return TRUE;
+    }
     for (const RECT& area : clip.rects()) {
         if (!same)
             target->WillOverwrite(area);

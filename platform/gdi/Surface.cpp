@@ -58,21 +58,93 @@ private:
 
 }
 
+Surface::Pixels* Surface::TakePixels(std::size_t size, bool& stale)
+{
+    auto* pixels = new Pixels;
+    pixels->values = SpareBuffer::Instance().Take(size, stale);
+    return pixels;
+}
+
 Surface::Surface(int width, int height)
     : m_width(std::max(width, 0))
     , m_height(std::max(height, 0))
-    , m_pixels(SpareBuffer::Instance().Take(static_cast<std::size_t>(m_width) * m_height, m_blacken_pending))
+    , m_pixels(TakePixels(static_cast<std::size_t>(m_width) * m_height, m_blacken_pending))
 {
+}
+
+Surface::Surface(const Surface& other)
+    : m_width(other.m_width)
+    , m_height(other.m_height)
+{
+    other.Blacken();
+    m_pixels = other.m_pixels;
+    m_pixels->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Surface& Surface::operator=(const Surface& other)
+{
+    if (other.m_pixels != m_pixels) {
+        other.Blacken();
+        other.m_pixels->holders.fetch_add(1, std::memory_order_relaxed);
+        Release();
+        m_pixels = other.m_pixels;
+        m_blacken_pending = false;
+    }
+    m_width = other.m_width;
+    m_height = other.m_height;
+    return *this;
 }
 
 Surface::~Surface()
 {
-    SpareBuffer::Instance().GiveBack(m_pixels);
+    Release();
+}
+
+void Surface::Release()
+{
+    if (m_pixels->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        SpareBuffer::Instance().GiveBack(m_pixels->values);
+        delete m_pixels;
+    }
+    m_pixels = nullptr;
+}
+
+void Surface::ShareAll(const Surface& other)
+{
+    if (other.m_width == m_width && other.m_height == m_height)
+        *this = other;
+}
+
+void Surface::Own()
+{
+    // Only a surface that holds its pixels alone waits to blacken them.
+    if (m_blacken_pending) {
+        BlackenNow();
+        return;
+    }
+    if (m_pixels->Alone())
+        return;
+    bool stale = false;
+    Pixels* own = TakePixels(m_pixels->values.size(), stale);
+    std::copy(m_pixels->values.begin(), m_pixels->values.end(), own->values.begin());
+    Release();
+    m_pixels = own;
+}
+
+void Surface::ForgetPixels()
+{
+    m_blacken_pending = false;
+    if (m_pixels->Alone())
+        return;
+    bool stale = false;
+    Pixels* own = TakePixels(m_pixels->values.size(), stale);
+    Release();
+    m_pixels = own;
 }
 
 void Surface::BlackenNow() const
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), 0u);
+    std::fill(m_pixels->values.begin(), m_pixels->values.end(), 0u);
     m_blacken_pending = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,89 @@ TEST(BitBlt, ANewBitmapIsBlackAlsoWhenItTakesThePixelsOfOneJustDeleted)
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
+}
+
+// A whole bitmap copied onto another of its size shares its pixels until
+// one of them is drawn on. Whatever comes next, each keeps its own picture,
+// and no other bitmap ever draws into them.
+TEST(BitBlt, AfterAWholeCopyEachBitmapKeepsItsOwnPicture)
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    constexpr COLORREF kBlue = RGB(0, 0, 255);
+    constexpr COLORREF kRed = RGB(255, 0, 0);
+    constexpr COLORREF kWhite = RGB(255, 255, 255);
+    constexpr COLORREF kBlack = RGB(0, 0, 0);
+    struct Bitmaps {
+        std::unique_ptr<Canvas> source;
+        std::unique_ptr<Canvas> target;
+    };
+    auto paint = [](HDC dc, COLORREF color) {
+        RECT corner { 0, 0, 10, 10 };
+        HBRUSH brush = CreateSolidBrush(color);
+        FillRect(dc, &corner, brush);
+        DeleteObject(brush);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Bitmaps&)> then;
+        COLORREF source_corner; // where either may have been painted
+        COLORREF target_corner;
+    };
+    const Case cases[] = {
+        { "source drawn on", [&](Bitmaps& b) { paint(b.source->dc(), kRed); }, kRed, kBlue },
+        { "target drawn on", [&](Bitmaps& b) { paint(b.target->dc(), kRed); }, kBlue, kRed },
+        { "source deleted, then a new bitmap drawn on",
+            [&](Bitmaps& b) {
+                Canvas keeping(kWidth, kHeight, kWhite); // takes the pixels kept for reuse
+                b.source.reset();
+                b.source = std::make_unique<Canvas>(kWidth, kHeight, kRed);
+            },
+            kRed, kBlue },
+        { "copied back and forth, then the target drawn on",
+            [&](Bitmaps& b) {
+                BitBlt(b.source->dc(), 0, 0, kWidth, kHeight, b.target->dc(), 0, 0, SRCCOPY);
+                paint(b.target->dc(), kWhite);
+            },
+            kBlue, kWhite },
+        { "target copied onto part of the source",
+            [&](Bitmaps& b) {
+                paint(b.target->dc(), kRed);
+                BitBlt(b.source->dc(), 0, 0, kWidth, 10, b.target->dc(), 0, 0, SRCCOPY);
+            },
+            kRed, kRed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmaps b { std::make_unique<Canvas>(kWidth, kHeight, kBlue),
+            std::make_unique<Canvas>(kWidth, kHeight, kBlack) };
+        ASSERT_TRUE(BitBlt(b.target->dc(), 0, 0, kWidth, kHeight, b.source->dc(), 0, 0, SRCCOPY));
+        EXPECT_EQ(GetPixel(b.target->dc(), 100, 100), kBlue);
+        c.then(b);
+        EXPECT_EQ(GetPixel(b.source->dc(), 5, 5), c.source_corner);
+        EXPECT_EQ(GetPixel(b.target->dc(), 5, 5), c.target_corner);
+        EXPECT_EQ(GetPixel(b.target->dc(), 100, 100), kBlue);
+        EXPECT_EQ(GetPixel(b.target->dc(), kWidth - 1, kHeight - 1), kBlue);
+    }
+}
+
+// A surface copy is as cheap as a move and as separate as a deep copy.
+TEST(Surface, ACopyAndItsOriginalChangeApart)
+{
+    ce::Surface original(300, 300);
+    original.SetPixel(1, 1, 0x123456);
+    ce::Surface copy = original;
+    ce::Surface assigned(2, 2);
+    assigned = original;
+    original.SetPixel(1, 1, 0x654321);
+    copy.Fill(RECT { 0, 0, 1, 1 }, 0xFFFFFF);
+    EXPECT_EQ(copy.Pixel(1, 1), 0x123456u);
+    EXPECT_EQ(copy.Pixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(assigned.Pixel(1, 1), 0x123456u);
+    EXPECT_EQ(assigned.Pixel(0, 0), 0u);
+    EXPECT_EQ(assigned.width(), 300);
+    EXPECT_EQ(original.Pixel(1, 1), 0x654321u);
+    EXPECT_EQ(original.Pixel(0, 0), 0u);
 }
 
 TEST(GdiObjects, ABitmapSelectedIntoADcIsNotDeletedUntilPutBack)
