@@ -164,6 +164,12 @@ bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
         return false;
     Bytes pixels = data.subspan(header.data_offset);
 
+    // Rows without compression must all be in the file: a cut one is
+    // refused before room is made for a picture it cannot fill.
+    const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+    if (!rle && pixels.size() / stride < static_cast<std::size_t>(height))
+        return false;
+
     out.width = width;
     out.height = height;
     out.has_alpha = false;
@@ -220,10 +226,6 @@ bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
         }
         return true;
     }
-
-    std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-    if (pixels.size() / stride < static_cast<std::size_t>(height))
-        return false;
 
     std::uint32_t default_masks[4] = { 0x7C00, 0x03E0, 0x001F, 0 };
     if (bits == 32 && !header.has_masks) {
