@@ -102,24 +102,27 @@ bool Run(jpeg_decompress_struct& info, ErrorManager& errors, Bytes data, Decoded
 
 }
 
-bool JpegDecoder::Decode(Bytes data, DecodedImage& out)
+bool JpegDecoder::DeclaredSize(Bytes data, unsigned& width, unsigned& height)
 {
     if (data.size() < 4)
         return false;
+    jpeg_decompress_struct probe {};
+    ErrorManager errors {};
+    probe.err = Install(errors);
+    jpeg_create_decompress(&probe);
+    bool known = ReadSize(probe, errors, data, width, height);
+    jpeg_destroy_decompress(&probe);
+    return known;
+}
+
+bool JpegDecoder::Decode(Bytes data, DecodedImage& out)
+{
     // The header is read once first, so that the buffers can be made
     // before the decoder runs under setjmp.
     unsigned width = 0;
     unsigned height = 0;
-    {
-        jpeg_decompress_struct probe {};
-        ErrorManager errors {};
-        probe.err = Install(errors);
-        jpeg_create_decompress(&probe);
-        bool known = ReadSize(probe, errors, data, width, height);
-        jpeg_destroy_decompress(&probe);
-        if (!known || !DecodedImage::SizeAcceptable(width, height))
-            return false;
-    }
+    if (!DeclaredSize(data, width, height) || !DecodedImage::SizeAcceptable(width, height))
+        return false;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);
     out.has_alpha = false;

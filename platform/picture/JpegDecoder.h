@@ -9,6 +9,10 @@ namespace ce {
 class JpegDecoder {
 public:
     static bool Decode(Bytes data, DecodedImage& out);
+
+    // The size the header declares, read as Decode reads it first; false
+    // when there is no readable header.
+    static bool DeclaredSize(Bytes data, unsigned& width, unsigned& height);
 };
 
 }

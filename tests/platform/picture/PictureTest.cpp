@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiApi.h"
 #include "platform/picture/BmpEncoder.h"
 #include "platform/picture/Image.h"
+#include "platform/picture/JpegDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,57 @@ TEST_F(PictureFiles, AHugeDeclaredSizeIsRefusedWithoutAllocating)
     m_device.WriteFile("huge.bmp", bytes);
     Image image;
     EXPECT_FALSE(image.Load(u"\\huge.bmp", Image::FormatBmp));
+}
+
+TEST_F(PictureFiles, ABitmapCutShortOfTheRowsItDeclaresIsRefusedWithoutTakingTheirMemory)
+{
+    std::string bytes = ReadHost(Fixture("quadrants24.bmp"));
+    // 6000 x 5000 pixels (a hundred megabytes decoded) in the info header,
+    // with the fixture's few rows after it.
+    const std::pair<int, std::uint32_t> fields[] = { { 18, 6000 }, { 22, 5000 } };
+    for (auto [at, value] : fields) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (8 * i));
+    }
+    m_device.WriteFile("cut.bmp", bytes);
+
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    Image image;
+    EXPECT_FALSE(image.Load(u"\\cut.bmp", Image::FormatBmp));
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes taken at the peak";
+}
+
+TEST_F(PictureFiles, AJpegDeclaresItsSizeInItsHeaderBeforeAnyRowIsRead)
+{
+    for (const char* fixture : { "quadrants.jpg", "grey_progressive.jpg" }) {
+        Image whole;
+        ASSERT_TRUE(Load(whole, fixture, u"\\whole.jpg", Image::FormatJpeg));
+        std::string bytes = ReadHost(Fixture(fixture));
+        // Cut two bytes into the data of its first scan, the file no longer
+        // decodes but still declares the whole size.
+        std::size_t scan = bytes.find("\xFF\xDA");
+        ASSERT_NE(scan, std::string::npos) << fixture;
+        std::size_t header
+            = static_cast<unsigned char>(bytes[scan + 2]) * 256u + static_cast<unsigned char>(bytes[scan + 3]);
+        std::string cut = bytes.substr(0, scan + 2 + header + 2);
+        ce::Bytes data(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
+        unsigned width = 0;
+        unsigned height = 0;
+        ASSERT_TRUE(ce::JpegDecoder::DeclaredSize(data, width, height)) << fixture;
+        EXPECT_EQ(width, static_cast<unsigned>(whole.pixels().width)) << fixture;
+        EXPECT_EQ(height, static_cast<unsigned>(whole.pixels().height)) << fixture;
+        ce::DecodedImage decoded;
+        EXPECT_FALSE(ce::JpegDecoder::Decode(data, decoded)) << fixture;
+    }
+    std::string png = ReadHost(Fixture("quadrants.png"));
+    unsigned width = 0;
+    unsigned height = 0;
+    EXPECT_FALSE(ce::JpegDecoder::DeclaredSize(
+        ce::Bytes(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), width, height));
+    EXPECT_FALSE(ce::JpegDecoder::DeclaredSize(ce::Bytes(), width, height));
 }
 
 TEST_F(PictureFiles, APngChunkClaimingMoreThanTheFileHoldsIsRefusedWithoutTakingItsMemory)
