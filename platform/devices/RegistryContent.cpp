@@ -250,11 +250,8 @@ RegistryContent RegistryContent::Defaults()
 
 RegistryKeyEntry* RegistryContent::FindKey(WStringView path)
 {
-    for (RegistryKeyEntry& key : m_keys) {
-        if (EqualsIgnoreCase(key.path, path))
-            return &key;
-    }
-    return nullptr;
+    auto found = m_index.find(FoldedCopy(path));
+    return found == m_index.end() ? nullptr : &m_keys[found->second];
 }
 
 const RegistryKeyEntry* RegistryContent::FindKey(WStringView path) const
@@ -277,6 +274,7 @@ RegistryKeyEntry& RegistryContent::CreateKey(WStringView path, bool& created)
     } else {
         m_keys.push_back(RegistryKeyEntry { WString(path), {} });
     }
+    m_index.emplace(FoldedCopy(path), m_keys.size() - 1);
     created = true;
     return m_keys.back();
 }

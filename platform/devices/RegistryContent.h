@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ce {
@@ -59,6 +60,10 @@ public:
 
 private:
     std::vector<RegistryKeyEntry> m_keys;
+    // Where each key is in m_keys, by its path folded to one case: a
+    // registry of many keys is read without comparing every section's path
+    // with every key before it.
+    std::unordered_map<WString, std::size_t> m_index;
 };
 
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -411,6 +412,30 @@ TEST(RegistryText, SerializingAndParsingKeepsEveryKeyAndValue)
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read->values[i].type, odd.values[i].type);
         EXPECT_EQ(read->values[i].data, odd.values[i].data);
+    }
+}
+
+TEST(RegistryText, ASectionRepeatedInAnotherSpellingAddsToTheKeyItNames)
+{
+    std::string text = "[HKEY_CURRENT_USER\\Sound]\n\"a\"=dword:1\n";
+    for (int i = 0; i < 500; ++i)
+        text += "[HKEY_CURRENT_USER\\Key" + std::to_string(i) + "]\n";
+    text += "[hkey_current_user\\SOUND]\n\"b\"=dword:2\n[HKEY_CURRENT_USER\\key499]\n\"c\"=dword:3\n";
+
+    const ce::RegistryContent parsed = ce::RegistryContent::Parse(text);
+    // The root, the sound key and the 500 others, each once.
+    EXPECT_EQ(parsed.keys().size(), 502u);
+    const ce::RegistryContent copy = parsed;
+    for (const ce::RegistryContent* content : { &parsed, &copy }) {
+        const ce::RegistryKeyEntry* sound = content->FindKey(u"HKEY_CURRENT_USER\\sound");
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->path, u"HKEY_CURRENT_USER\\Sound");
+        EXPECT_EQ(sound->values.size(), 2u);
+        const ce::RegistryKeyEntry* last = content->FindKey(u"HKEY_CURRENT_USER\\KEY499");
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->path, u"HKEY_CURRENT_USER\\Key499");
+        EXPECT_EQ(last->values.size(), 1u);
+        EXPECT_EQ(content->FindKey(u"HKEY_CURRENT_USER\\Key500"), nullptr);
     }
 }
 
