@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -57,12 +58,12 @@ public:
         : m_fd(std::move(fd))
         , m_text(text)
         , m_commit(commit)
-        , m_stdio_buffer(kStdioBuffer)
+        , m_stdio_buffer(std::make_unique_for_overwrite<char[]>(kStdioBuffer))
     {
     }
 
     // The buffer stdio fills; it lives as long as the stream.
-    char* StdioBuffer() { return m_stdio_buffer.data(); }
+    char* StdioBuffer() { return m_stdio_buffer.get(); }
     static constexpr std::size_t kStdioBuffer = 65536;
 
     ssize_t Read(char* buffer, std::size_t size)
@@ -224,7 +225,9 @@ private:
     bool m_text;
     bool m_commit;
     bool m_uncommitted { false };
-    std::vector<char> m_stdio_buffer;
+    // Not cleared: stdio writes before it reads, and a small file's open
+    // need not touch all of it.
+    std::unique_ptr<char[]> m_stdio_buffer;
     std::vector<char> m_raw;
     std::size_t m_pos { 0 };
     bool m_eof { false };
