@@ -3,6 +3,7 @@
 #include "platform/gdi/Region.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace ce {
@@ -144,7 +145,12 @@ void Surface::ForgetPixels()
 
 void Surface::BlackenNow() const
 {
-    std::fill(m_pixels->values.begin(), m_pixels->values.end(), 0u);
+    // A frame's worth on every paint: one memset, which builds with
+    // instrumentation (the sanitizers, the fuzzer) run as fast as others
+    // instead of checking every pixel.
+    std::vector<std::uint32_t>& values = m_pixels->values;
+    if (!values.empty())
+        std::memset(values.data(), 0, values.size() * sizeof(std::uint32_t));
     m_blacken_pending = false;
 }
 
