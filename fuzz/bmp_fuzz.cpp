@@ -5,6 +5,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzzing::CheckDecode(&ce::BmpDecoder::Decode, data, size);
+    fuzzing::CheckDecodeOfDeclaredSize(&ce::BmpDecoder::Decode, &ce::BmpDecoder::DeclaredSize, data, size);
     return 0;
 }

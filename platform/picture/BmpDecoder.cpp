@@ -116,6 +116,22 @@ bool ReadHeader(Bytes data, Header& header)
     return true;
 }
 
+// The size a header declares, a negative one as 0.
+void SizeOf(const Header& header, unsigned& width, unsigned& height)
+{
+    width = static_cast<unsigned>(std::max<std::int64_t>(header.width, 0));
+    height = static_cast<unsigned>(std::max<std::int64_t>(header.height, 0));
+}
+
+}
+
+bool BmpDecoder::DeclaredSize(Bytes data, unsigned& width, unsigned& height)
+{
+    Header header;
+    if (!ReadHeader(data, header))
+        return false;
+    SizeOf(header, width, height);
+    return true;
 }
 
 bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
@@ -123,8 +139,10 @@ bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
     Header header;
     if (!ReadHeader(data, header))
         return false;
-    if (!DecodedImage::SizeAcceptable(static_cast<std::uint64_t>(std::max<std::int64_t>(header.width, 0)),
-            static_cast<std::uint64_t>(std::max<std::int64_t>(header.height, 0))))
+    unsigned declared_width = 0;
+    unsigned declared_height = 0;
+    SizeOf(header, declared_width, declared_height);
+    if (!DecodedImage::SizeAcceptable(declared_width, declared_height))
         return false;
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);

@@ -10,6 +10,10 @@ namespace ce {
 class BmpDecoder {
 public:
     static bool Decode(Bytes data, DecodedImage& out);
+
+    // The size the header declares (a negative one as 0), read as Decode
+    // reads it first; false when there is no readable header.
+    static bool DeclaredSize(Bytes data, unsigned& width, unsigned& height);
 };
 
 }

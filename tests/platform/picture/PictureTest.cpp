@@ -5,6 +5,7 @@
 
 #include "platform/gdi/GdiAccess.h"
 #include "platform/gdi/GdiApi.h"
+#include "platform/picture/BmpDecoder.h"
 #include "platform/picture/BmpEncoder.h"
 #include "platform/picture/Image.h"
 #include "platform/picture/JpegDecoder.h"
@@ -183,34 +184,62 @@ TEST_F(PictureFiles, ABitmapCutShortOfTheRowsItDeclaresIsRefusedWithoutTakingThe
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes taken at the peak";
 }
 
-TEST_F(PictureFiles, AJpegDeclaresItsSizeInItsHeaderBeforeAnyRowIsRead)
+// Where a file is cut so that it no longer decodes but still holds its
+// whole header.
+std::size_t JpegCut(const std::string& bytes)
 {
-    for (const char* fixture : { "quadrants.jpg", "grey_progressive.jpg" }) {
+    // Two bytes into the data of its first scan.
+    std::size_t scan = bytes.find("\xFF\xDA");
+    if (scan == std::string::npos)
+        return 0;
+    return scan + 2 + static_cast<unsigned char>(bytes[scan + 2]) * 256u + static_cast<unsigned char>(bytes[scan + 3])
+        + 2;
+}
+
+std::size_t BmpCut(const std::string& bytes)
+{
+    // Two bytes into its pixels.
+    return static_cast<unsigned char>(bytes[10]) + static_cast<unsigned char>(bytes[11]) * 256u + 2;
+}
+
+TEST_F(PictureFiles, APictureDeclaresItsSizeInItsHeaderBeforeAnyRowIsRead)
+{
+    struct Case {
+        const char* fixture;
+        int format;
+        bool (*decode)(ce::Bytes, ce::DecodedImage&);
+        bool (*declared_size)(ce::Bytes, unsigned&, unsigned&);
+        std::size_t (*cut)(const std::string&);
+    };
+    const Case cases[] = {
+        { "quadrants.jpg", Image::FormatJpeg, &ce::JpegDecoder::Decode, &ce::JpegDecoder::DeclaredSize, &JpegCut },
+        { "grey_progressive.jpg", Image::FormatJpeg, &ce::JpegDecoder::Decode, &ce::JpegDecoder::DeclaredSize,
+            &JpegCut },
+        { "quadrants24.bmp", Image::FormatBmp, &ce::BmpDecoder::Decode, &ce::BmpDecoder::DeclaredSize, &BmpCut },
+        { "quadrants_rle8.bmp", Image::FormatBmp, &ce::BmpDecoder::Decode, &ce::BmpDecoder::DeclaredSize, &BmpCut },
+    };
+    std::string png = ReadHost(Fixture("quadrants.png"));
+    for (const Case& c : cases) {
         Image whole;
-        ASSERT_TRUE(Load(whole, fixture, u"\\whole.jpg", Image::FormatJpeg));
-        std::string bytes = ReadHost(Fixture(fixture));
-        // Cut two bytes into the data of its first scan, the file no longer
-        // decodes but still declares the whole size.
-        std::size_t scan = bytes.find("\xFF\xDA");
-        ASSERT_NE(scan, std::string::npos) << fixture;
-        std::size_t header
-            = static_cast<unsigned char>(bytes[scan + 2]) * 256u + static_cast<unsigned char>(bytes[scan + 3]);
-        std::string cut = bytes.substr(0, scan + 2 + header + 2);
-        ce::Bytes data(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size());
+        ASSERT_TRUE(Load(whole, c.fixture, u"\\whole.bin", c.format));
+        std::string bytes = ReadHost(Fixture(c.fixture));
+        std::size_t cut = c.cut(bytes);
+        ASSERT_GT(cut, 0u) << c.fixture;
+        ASSERT_LT(cut, bytes.size()) << c.fixture;
+        ce::Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.data()), cut);
         unsigned width = 0;
         unsigned height = 0;
-        ASSERT_TRUE(ce::JpegDecoder::DeclaredSize(data, width, height)) << fixture;
-        EXPECT_EQ(width, static_cast<unsigned>(whole.pixels().width)) << fixture;
-        EXPECT_EQ(height, static_cast<unsigned>(whole.pixels().height)) << fixture;
+        ASSERT_TRUE(c.declared_size(data, width, height)) << c.fixture;
+        EXPECT_EQ(width, static_cast<unsigned>(whole.pixels().width)) << c.fixture;
+        EXPECT_EQ(height, static_cast<unsigned>(whole.pixels().height)) << c.fixture;
         ce::DecodedImage decoded;
-        EXPECT_FALSE(ce::JpegDecoder::Decode(data, decoded)) << fixture;
+        EXPECT_FALSE(c.decode(data, decoded)) << c.fixture;
+
+        EXPECT_FALSE(
+            c.declared_size(ce::Bytes(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), width, height))
+            << c.fixture;
+        EXPECT_FALSE(c.declared_size(ce::Bytes(), width, height)) << c.fixture;
     }
-    std::string png = ReadHost(Fixture("quadrants.png"));
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_FALSE(ce::JpegDecoder::DeclaredSize(
-        ce::Bytes(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), width, height));
-    EXPECT_FALSE(ce::JpegDecoder::DeclaredSize(ce::Bytes(), width, height));
 }
 
 TEST_F(PictureFiles, APngChunkClaimingMoreThanTheFileHoldsIsRefusedWithoutTakingItsMemory)
