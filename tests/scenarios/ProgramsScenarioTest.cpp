@@ -71,6 +71,7 @@ TEST_F(Programs, ATapStartsTheItemsProgramAndTheNextBringsItForward)
 // it instead, in the device's code page.
 TEST_F(Programs, AnErrorShowsInThePopupWithoutTheCallProgramAndGoesToItWhenItRuns)
 {
+    SetUsageLock();
     StartLauncher();
     Tap(kSelfCheck.x, kSelfCheck.y);
     const std::vector<Layer> popup { { u"popup_bg.bmp", { 61, 62, 739, 418 } },

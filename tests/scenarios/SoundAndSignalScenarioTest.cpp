@@ -19,6 +19,9 @@ constexpr POINT kVolumeButtonMiddle { 690, 438 };
 
 class SoundAndSignal : public testing_support::TerminalScenario {
 protected:
+    // The scenarios watch the home screen, or start the programs they want.
+    SoundAndSignal() { SetUsageLock(); }
+
     // The volume bar at a level, as the sample's pictures make it, placed
     // where it shows on the screen.
     ce::DecodedImage VolumeBar(int level) const

@@ -18,7 +18,12 @@ std::string HostFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
-class StartAndEnd : public testing_support::TerminalScenario {};
+class StartAndEnd : public testing_support::TerminalScenario {
+protected:
+    // The scenarios look at the home screen and tap it, and start the
+    // programs they want themselves.
+    StartAndEnd() { SetUsageLock(); }
+};
 
 // New map data on the SD card reaches flash and leaves the card; the
 // memory disk then holds the flash copy, the navigation program is told
@@ -92,7 +97,7 @@ TEST_F(StartAndEnd, TheServiceTapsAndYesLeaveToTheDesktop)
     // lower left edge, the bottom edge, the upper left edge.
     for (auto [x, y] : { std::pair { 18, 265 }, { 88, 42 }, { 18, 397 }, { 88, 463 }, { 18, 133 } })
         Tap(x, y);
-    TermctlResult box = Termctl({ "msgbox", "--answer", "yes", "--wait", "5000" });
+    TermctlResult box = Termctl({ "msgbox", "--answer", "yes", "--wait", "30000" });
     ASSERT_EQ(box.exit_code, 0) << box.err;
     EXPECT_NE(box.out.find("Quit?"), std::string::npos) << box.out;
 

@@ -120,6 +120,11 @@ TerminalScenario::~TerminalScenario()
     }
 }
 
+void TerminalScenario::SetUsageLock() const
+{
+    m_device.WriteFile("ResidentFlash/Quilmet/UseBlock", "");
+}
+
 void TerminalScenario::StartLauncher(double time_scale)
 {
     std::ostringstream scale;

@@ -34,13 +34,21 @@ struct Received {
 // the other programs and screenshots.
 class TerminalScenario : public ::testing::Test {
 protected:
-    // The device clock runs at a quarter of the host's: the launcher's own
-    // timers (the navigation program 3 s after start, the call program at
-    // 30 s) leave the home screen alone while a scenario looks at it.
+    // The device clock runs at a quarter of the host's: the call program,
+    // which the launcher brings up 30 s after start, comes two minutes into
+    // a scenario. The navigation program, due 3 s after start, is kept off
+    // with the usage lock where a scenario looks at the home screen: a slow
+    // run (a sanitizer build on a busy machine) outlasts any head start.
     static constexpr double kTimeScale = 0.25;
 
     TerminalScenario();
     ~TerminalScenario() override;
+
+    // Sets the usage lock: the launcher no longer starts the navigation
+    // program or the DMB player on its own (the navigation program 3 s
+    // after start), whose windows would cover the home screen. Programs
+    // started from outside are not affected.
+    void SetUsageLock() const;
 
     // Starts the launcher and waits for its main window.
     void StartLauncher(double time_scale = kTimeScale);
