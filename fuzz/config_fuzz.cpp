@@ -1,6 +1,6 @@
 // config.ini and launcher.dat of any bytes load through the launcher's
-// configuration loading without harm, and what it writes back loads as the
-// same settings and items again.
+// configuration loading without harm, and once the first load has made
+// what it makes, every load gives the same settings and items.
 //
 // Input: config.ini, a byte 0xFF, then launcher.dat (without the byte,
 // launcher.dat is missing).
@@ -85,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split != std::string_view::npos)
         root.Put(kLauncherFolder + "launcher.dat", input.substr(split + 1));
 
+    // The first load may make files (the state file where the settings
+    // name it), and an item whose program is one of them shows only from
+    // then on. Loads after it see the same device and must agree.
+    Load();
     Loaded once = Load();
-    // A state file made by the first load is read by the second; the
-    // settings and items must not depend on it.
     Loaded twice = Load();
     if (!(once == twice))
         std::abort();
