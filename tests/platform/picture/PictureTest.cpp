@@ -100,6 +100,18 @@ std::string DecodeCaseName(const ::testing::TestParamInfo<DecodeCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DecodesFixture, ::testing::ValuesIn(kDecodeCases), DecodeCaseName);
 
+// How far the process's peak resident memory rose while `run` ran.
+template <typename Run>
+long KilobytesTakenAtThePeak(Run run)
+{
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    run();
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    return after.ru_maxrss - before.ru_maxrss;
+}
+
 TEST_F(PictureFiles, MissingFileAndUnknownTypeFail)
 {
     Image image;
@@ -175,13 +187,9 @@ TEST_F(PictureFiles, ABitmapCutShortOfTheRowsItDeclaresIsRefusedWithoutTakingThe
     }
     m_device.WriteFile("cut.bmp", bytes);
 
-    rusage before {};
-    ::getrusage(RUSAGE_SELF, &before);
     Image image;
-    EXPECT_FALSE(image.Load(u"\\cut.bmp", Image::FormatBmp));
-    rusage after {};
-    ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes taken at the peak";
+    long taken = KilobytesTakenAtThePeak([&] { EXPECT_FALSE(image.Load(u"\\cut.bmp", Image::FormatBmp)); });
+    EXPECT_LT(taken, 16 * 1024) << "kilobytes taken at the peak";
 }
 
 // Where a file is cut so that it no longer decodes but still holds its
@@ -250,13 +258,9 @@ TEST_F(PictureFiles, APngChunkClaimingMoreThanTheFileHoldsIsRefusedWithoutTaking
     bytes.insert(after_header, std::string("\x62\x4b\x47\x44zTXtKey\0\0x", 13));
     m_device.WriteFile("claims.png", bytes);
 
-    rusage before {};
-    ::getrusage(RUSAGE_SELF, &before);
     Image image;
-    EXPECT_FALSE(image.Load(u"\\claims.png", Image::FormatPng));
-    rusage after {};
-    ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes taken at the peak";
+    long taken = KilobytesTakenAtThePeak([&] { EXPECT_FALSE(image.Load(u"\\claims.png", Image::FormatPng)); });
+    EXPECT_LT(taken, 256 * 1024) << "kilobytes taken at the peak";
 }
 
 struct DrawCase {
