@@ -53,7 +53,8 @@ bool PathOfKey(HKEY key, WString& path)
 
 // Appends a sub-key path to `path`. Leading and trailing backslashes are
 // dropped; an empty component in between, or a control character (which
-// the file could not hold on one line), makes the path bad.
+// the file could not hold on one line), makes the path bad, and so does a
+// path longer than a key's may be.
 LONG AppendSubKey(WString& path, LPCWSTR sub_key)
 {
     WStringView rest = sub_key ? WStringView(sub_key) : WStringView();
@@ -69,6 +70,8 @@ LONG AppendSubKey(WString& path, LPCWSTR sub_key)
         if (c < 0x20)
             return ERROR_INVALID_PARAMETER;
     }
+    if (path.size() + 1 + rest.size() > RegistryContent::kMaxPathLength)
+        return ERROR_INVALID_PARAMETER;
     path += u'\\';
     path += rest;
     return ERROR_SUCCESS;

@@ -321,7 +321,8 @@ RegistryContent RegistryContent::Parse(std::string_view text)
                 continue;
             WString path = WideFromUtf8(line.substr(1, line.size() - 2));
             WStringView root = WStringView(path).substr(0, path.find(u'\\'));
-            if (!IsRootName(root) || path.ends_with(u'\\') || path.find(u"\\\\") != WString::npos)
+            if (!IsRootName(root) || path.ends_with(u'\\') || path.find(u"\\\\") != WString::npos
+                || path.size() > kMaxPathLength)
                 continue;
             bool created = false;
             current = &content.CreateKey(path, created);

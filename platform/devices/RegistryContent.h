@@ -33,10 +33,16 @@ struct RegistryKeyEntry {
 // implies the keys above it. Names compare without regard to case and keep
 // the case they were created with. Lines that cannot be read are skipped,
 // so a damaged or hand-edited file never stops the terminal.
+//
+// A key's full path, root name included, is at most kMaxPathLength
+// characters, as on Windows. Every key is written with its whole path, so
+// without the bound a file of one section nested thousands of keys deep
+// would be written back thousands of times larger.
 class RegistryContent {
 public:
     static constexpr std::u16string_view kLocalMachine = u"HKEY_LOCAL_MACHINE";
     static constexpr std::u16string_view kCurrentUser = u"HKEY_CURRENT_USER";
+    static constexpr std::size_t kMaxPathLength = 255;
 
     // What a terminal fresh from the factory holds.
     static RegistryContent Defaults();
@@ -48,7 +54,8 @@ public:
     const RegistryKeyEntry* FindKey(WStringView path) const;
 
     // Creates the key and every missing key above it; `created` tells
-    // whether the key itself is new. The path must start with a root name.
+    // whether the key itself is new. The path must start with a root name
+    // and keep to kMaxPathLength.
     RegistryKeyEntry& CreateKey(WStringView path, bool& created);
 
     static const RegistryValue* FindValue(const RegistryKeyEntry& key, WStringView name);

@@ -177,6 +177,10 @@ TEST_F(Registry, BadRequestsFailWithWin32Codes)
     HKEY closed = Create(HKEY_CURRENT_USER, u"Closed");
     RegCloseKey(closed);
     HKEY result = nullptr;
+    // The longest sub-key of a root: the whole path, "HKEY_CURRENT_USER\"
+    // included, is 255 characters.
+    const ce::WString longest(ce::RegistryContent::kMaxPathLength - 18, u'k');
+    const ce::WString too_long = longest + u'k';
     struct Case {
         const char* what;
         LONG status;
@@ -204,6 +208,13 @@ TEST_F(Registry, BadRequestsFailWithWin32Codes)
             ERROR_INVALID_PARAMETER },
         { "no place for the result", RegOpenKeyExW(HKEY_CURRENT_USER, u"Test", 0, 0, nullptr),
             ERROR_INVALID_PARAMETER },
+        { "a path longer than a key's may be",
+            RegCreateKeyExW(HKEY_CURRENT_USER, too_long.c_str(), 0, nullptr, 0, 0, nullptr, &result, nullptr),
+            ERROR_INVALID_PARAMETER },
+        { "opening it", Open(HKEY_CURRENT_USER, too_long.c_str(), result), ERROR_INVALID_PARAMETER },
+        { "the longest sub-key of a root below another key",
+            RegCreateKeyExW(key, longest.c_str(), 0, nullptr, 0, 0, nullptr, &result, nullptr),
+            ERROR_INVALID_PARAMETER },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.status, c.expected) << c.what;
@@ -217,6 +228,12 @@ TEST_F(Registry, BadRequestsFailWithWin32Codes)
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(type, REG_DWORD);
     RegCloseKey(key);
+
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, longest.c_str(), 0, nullptr, 0, 0, nullptr, &result, nullptr),
+        ERROR_SUCCESS);
+    RegCloseKey(result);
+    EXPECT_EQ(Open(HKEY_CURRENT_USER, longest.c_str(), result), ERROR_SUCCESS);
+    RegCloseKey(result);
 }
 
 TEST_F(Registry, AFreshTerminalHasTheLoudspeakerKeyAtFullVolume)
@@ -437,6 +454,33 @@ TEST(RegistryText, ASectionRepeatedInAnotherSpellingAddsToTheKeyItNames)
         EXPECT_EQ(last->values.size(), 1u);
         EXPECT_EQ(content->FindKey(u"HKEY_CURRENT_USER\\Key500"), nullptr);
     }
+}
+
+TEST(RegistryText, ASectionNestedPastTheLongestPathIsSkippedAndTheFileKeepsItsSize)
+{
+    // Every key is written with its whole path: 4,000 keys nested in one
+    // section of 8 KB would be written back as 16 MB.
+    auto nested = [](int depth) {
+        std::string path = "[HKEY_CURRENT_USER";
+        for (int i = 0; i < depth; ++i)
+            path += "\\a";
+        return path + "]\n";
+    };
+    const std::string text = nested(4000) + "\"lost\"=dword:1\n" + nested(119) + "\"kept\"=dword:2\n";
+
+    const ce::RegistryContent parsed = ce::RegistryContent::Parse(text);
+    // The root and the 119 keys of the section that keeps to 255 characters.
+    EXPECT_EQ(parsed.keys().size(), 120u);
+    ce::WString kept_path = u"HKEY_CURRENT_USER";
+    for (int i = 0; i < 119; ++i)
+        kept_path += u"\\a";
+    const ce::RegistryKeyEntry* deepest = parsed.FindKey(kept_path);
+    ASSERT_NE(deepest, nullptr);
+    ASSERT_EQ(deepest->values.size(), 1u);
+    EXPECT_EQ(deepest->values[0].name, u"kept");
+    const std::string written = parsed.Serialize();
+    EXPECT_LT(written.size(), 20u * 1024) << "the kept keys, each with its path: about 16 KB";
+    EXPECT_EQ(ce::RegistryContent::Parse(written).Serialize(), written);
 }
 
 }
