@@ -304,6 +304,10 @@ RegistryContent RegistryContent::Parse(std::string_view text)
 {
     RegistryContent content;
     RegistryKeyEntry* current = nullptr;
+    // Where each value read so far is in its key, by the key's place in
+    // m_keys and the value's name folded to one case: a key of many values
+    // is read without comparing every value's name with every one before.
+    std::vector<std::unordered_map<WString, std::size_t>> value_index;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -329,8 +333,18 @@ RegistryContent RegistryContent::Parse(std::string_view text)
             continue;
         }
         RegistryValue value;
-        if (current && ParseValue(line, value))
-            SetValue(*current, value.name, value.type, std::move(value.data));
+        if (!current || !ParseValue(line, value))
+            continue;
+        std::size_t key = static_cast<std::size_t>(current - content.m_keys.data());
+        if (value_index.size() <= key)
+            value_index.resize(key + 1);
+        auto [found, added] = value_index[key].try_emplace(FoldedCopy(value.name), current->values.size());
+        if (added) {
+            current->values.push_back(std::move(value));
+        } else {
+            current->values[found->second].type = value.type;
+            current->values[found->second].data = std::move(value.data);
+        }
     }
     return content;
 }

@@ -456,6 +456,29 @@ TEST(RegistryText, ASectionRepeatedInAnotherSpellingAddsToTheKeyItNames)
     }
 }
 
+TEST(RegistryText, AValueReadAgainInAnySpellingReplacesTheDataAndKeepsItsPlaceAndName)
+{
+    const std::string text = "[HKEY_CURRENT_USER\\Sound]\n\"Volume\"=dword:1\n\"Keys\"=dword:2\n@=\"first\"\n"
+                             "[HKEY_CURRENT_USER\\Other]\n\"volume\"=dword:7\n"
+                             "[hkey_current_user\\sound]\n\"VOLUME\"=hex:05\n\"Clicks\"=dword:3\n@=\"second\"\n";
+
+    const ce::RegistryContent parsed = ce::RegistryContent::Parse(text);
+    const ce::RegistryKeyEntry* sound = parsed.FindKey(u"HKEY_CURRENT_USER\\Sound");
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->values.size(), 4u);
+    EXPECT_EQ(sound->values[0].name, u"Volume");
+    EXPECT_EQ(sound->values[0].type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(sound->values[0].data, Bytes({ 5 }));
+    EXPECT_EQ(sound->values[1].name, u"Keys");
+    EXPECT_EQ(sound->values[2].name, u"");
+    EXPECT_EQ(sound->values[2].data, StringBytes(u"second"));
+    EXPECT_EQ(sound->values[3].name, u"Clicks");
+    const ce::RegistryKeyEntry* other = parsed.FindKey(u"HKEY_CURRENT_USER\\Other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->values.size(), 1u);
+    EXPECT_EQ(ce::RegistryContent::FindValue(*other, u"VOLUME")->data, Bytes({ 7, 0, 0, 0 }));
+}
+
 TEST(RegistryText, ASectionNestedPastTheLongestPathIsSkippedAndTheFileKeepsItsSize)
 {
     // Every key is written with its whole path: 4,000 keys nested in one
