@@ -126,9 +126,23 @@ bool DeviceSettings::SaveState()
     state.volume = static_cast<DWORD>(GetSavedVolume());
     state.backlight = GetBacklight();
     StateFile::Bytes bytes = state.Encode();
+
+    // The bytes the write covers, to put back when it fails part way (a
+    // full disk): the file then holds the state it held, not a torn one.
+    StateFile::Bytes old_bytes {};
+    DWORD old_size = 0;
+    if (!ReadFile(file.get(), old_bytes.data(), static_cast<DWORD>(old_bytes.size()), &old_size, nullptr))
+        return false;
     DWORD written = 0;
-    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    return true;
+    if (SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == 0
+        && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
+        && written == bytes.size())
+        return true;
+    SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+    WriteFile(file.get(), old_bytes.data(), old_size, &written, nullptr);
+    if (old_size < bytes.size())
+        SetEndOfFile(file.get());
+    return false;
 }
 
 }

@@ -5,10 +5,13 @@
 #include "platform/devices/Registry.h"
 #include "platform/devices/TerminalDevices.h"
 #include "platform/devices/WaveOut.h"
+#include "platform/files/FileFaults.h"
 #include "platform/files/StreamDrivers.h"
 
 #include <climits>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 using launcher::settings::DeviceSettings;
 
@@ -242,6 +245,48 @@ TEST_F(VolumeAndBacklight, SaveStateNeverMakesTheFileItself)
     DeviceSettings::Release();
     SetStateFilePath("");
     EXPECT_FALSE(Settings().SaveState()) << "no path configured";
+}
+
+// A save that cannot write all of its bytes says so and leaves the state the
+// file held: a write the file layer refuses, and a real short write (the
+// file may not grow past a few bytes, as on a full disk).
+TEST_F(VolumeAndBacklight, ASaveThatCannotWriteFailsAndLeavesTheFileAsItWas)
+{
+    m_device.MakeFolder("ResidentFlash");
+    SetStateFilePath("\\ResidentFlash\\state.dat");
+    Settings().SetSavedVolume(6);
+    const std::string old_state = Bytes({ 0, 3, 0, 0, 0, 2, 0, 0, 0 });
+
+    // The write is the last operation of a save that works.
+    m_device.WriteFile("ResidentFlash/state.dat", old_state);
+    ce::FileFaults::Reset();
+    ASSERT_TRUE(Settings().SaveState());
+    std::uint64_t write = ce::FileFaults::Count();
+    m_device.WriteFile("ResidentFlash/state.dat", old_state);
+    ce::FileFaults::Reset();
+    ce::FileFaults::FailOperation(write);
+    EXPECT_FALSE(Settings().SaveState()) << "the write refused";
+    EXPECT_EQ(m_device.ReadFile("ResidentFlash/state.dat"), old_state);
+    ce::FileFaults::Reset();
+
+    // Writes past 5 bytes fail: the first 5 of the 9 go in, then no more.
+    for (const std::string& before : { std::string("AB"), old_state.substr(0, 4) }) {
+        m_device.WriteFile("ResidentFlash/state.dat", before);
+        struct sigaction ignore {};
+        struct sigaction old_action {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &old_action);
+        rlimit old_limit {};
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit limit = old_limit;
+        limit.rlim_cur = 5;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        bool saved = Settings().SaveState();
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        sigaction(SIGXFSZ, &old_action, nullptr);
+        EXPECT_FALSE(saved) << before.size() << " bytes before";
+        EXPECT_EQ(m_device.ReadFile("ResidentFlash/state.dat"), before) << before.size() << " bytes before";
+    }
 }
 
 TEST_F(VolumeAndBacklight, TheNextStartRestoresTheSavedLevelUnmuted)
