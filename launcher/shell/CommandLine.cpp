@@ -19,6 +19,8 @@ std::optional<CommandLine> CommandLine::Parse(
             line.help = true;
         } else if (word == "--log-stderr") {
             line.log_stderr = true;
+        } else if (word == "--headless") {
+            line.headless = true;
         } else if (word == "--root") {
             if (!has_value || arguments[i + 1].empty()) {
                 error = "--root needs a folder";

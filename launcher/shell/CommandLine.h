@@ -7,23 +7,28 @@
 namespace launcher::shell {
 
 // How the launcher is started on the host:
-//   launcher [--root DIR] [--time-scale F] [--log-stderr]
+//   launcher [--root DIR] [--time-scale F] [--log-stderr] [--headless]
 // The device has no command line; these only make the host layer ready.
 struct CommandLine {
     static constexpr int kExitUsage = 2;
-    static constexpr const char* kUsage = "usage: launcher [--root DIR] [--time-scale F] [--log-stderr]\n";
+    // DISPLAY names a display that cannot be opened, and --headless was not given.
+    static constexpr int kExitNoDisplay = 3;
+    static constexpr const char* kUsage = "usage: launcher [--root DIR] [--time-scale F] [--log-stderr] [--headless]\n";
     static constexpr const char* kHelp
         = "The home-screen launcher of the terminal, on the device root DIR (or the environment variable CE_ROOT).\n"
           "  --root DIR        the device root: the folder that holds the terminal's file systems and state\n"
           "  --time-scale F    run the device clock F times as fast as the host's (F > 0)\n"
           "  --log-stderr      write the debug output to standard error as well\n"
+          "  --headless        run without a window, even where DISPLAY names a display\n"
           "  --help            this text\n"
-          "With a display (DISPLAY) the launcher is an 800x480 window on it; without one it runs headless.\n"
+          "With a display (DISPLAY) the launcher is an 800x480 window on it; without DISPLAY it runs headless.\n"
+          "A display that DISPLAY names and that cannot be opened ends the launcher with exit code 3.\n"
           "SIGINT and SIGTERM end it as the system would, saving its state.\n";
 
     std::string root;
     std::optional<double> time_scale;
     bool log_stderr { false };
+    bool headless { false };
     bool help { false };
 
     // The options of argv[1..]; the root falls back to `environmentRoot`.

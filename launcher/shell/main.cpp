@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DebugLog.h"
 #include "platform/core/DeviceRoot.h"
+#include "platform/core/WideString.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
 #include "platform/x11/X11Display.h"
@@ -40,7 +41,13 @@ int main(int argc, char** argv)
     if (options->log_stderr)
         ce::DebugLog::SetEcho(true);
     ce::TerminalDevices::Install();
-    ce::X11Display::InstallIfAvailable();
+    const char* display = std::getenv("DISPLAY");
+    if (!options->headless && display && *display && !ce::X11Display::InstallIfAvailable()) {
+        std::fprintf(
+            stderr, "launcher: cannot open the display \"%s\"; give --headless to run without a window\n", display);
+        NKDbgPrintfW(u"\r\nLauncher: cannot open the display \"%s\"", ce::WideFromUtf8(display).c_str());
+        return CommandLine::kExitNoDisplay;
+    }
     launcher::shell::RegisterProgramResources();
 
     WCHAR no_arguments[] = u"";

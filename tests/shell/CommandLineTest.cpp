@@ -19,6 +19,7 @@ TEST(CommandLine, OptionsAreReadAndTheRootFallsBackToTheEnvironment)
         double scale;
         bool log;
         bool help;
+        bool headless { false };
     };
     const Case cases[] = {
         { { "--root", "/a" }, nullptr, "/a", 0, false, false },
@@ -27,6 +28,7 @@ TEST(CommandLine, OptionsAreReadAndTheRootFallsBackToTheEnvironment)
         { { "--time-scale", "2.5", "--log-stderr" }, "/env", "/env", 2.5, true, false },
         { { "--help" }, nullptr, "", 0, false, true },
         { { "-h", "--root", "/a" }, nullptr, "/a", 0, false, true },
+        { { "--headless" }, "/env", "/env", 0, false, false, true },
     };
     for (const Case& c : cases) {
         std::string error;
@@ -36,6 +38,7 @@ TEST(CommandLine, OptionsAreReadAndTheRootFallsBackToTheEnvironment)
         EXPECT_EQ(line->time_scale.value_or(0), c.scale);
         EXPECT_EQ(line->log_stderr, c.log);
         EXPECT_EQ(line->help, c.help);
+        EXPECT_EQ(line->headless, c.headless);
     }
 }
 

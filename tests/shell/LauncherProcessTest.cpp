@@ -182,6 +182,31 @@ TEST_F(LauncherProcess, WithoutItsConfigurationTheLauncherEndsWithCode18)
     EXPECT_EQ(launcher->Wait(10000), 18);
 }
 
+TEST_F(LauncherProcess, ADisplayThatCannotBeOpenedEndsItWithCode3UnlessHeadlessIsAsked)
+{
+    // No server listens on this display; the launchers below inherit it.
+    std::string own_display = std::getenv("DISPLAY");
+    ::setenv("DISPLAY", ":4093", 1);
+    auto refused = StartLauncher();
+    int refused_code = refused->Wait(10000);
+    std::string said = Slurp(Output());
+    auto headless = StartLauncher({ "--headless", "--time-scale", kSlowTime });
+    ::setenv("DISPLAY", own_display.c_str(), 1);
+
+    EXPECT_EQ(refused_code, 3);
+    EXPECT_NE(said.find("cannot open the display \":4093\"; give --headless"), std::string::npos) << said;
+    EXPECT_NE(Slurp(m_device.Host(".device/debug.log").string()).find("cannot open the display \":4093\""),
+        std::string::npos);
+
+    // Headless, it starts and ends as usual, and shows nothing.
+    ASSERT_TRUE(WaitFor([this] { return m_device.Exists(kLauncherFolder + "version.ini"); })) << Slurp(Output());
+    EXPECT_FALSE(MainWindowShown());
+    m_device.WriteFile("ResidentFlash/state.dat", kUnwritten);
+    ASSERT_EQ(::kill(headless->pid(), SIGTERM), 0);
+    EXPECT_EQ(headless->Wait(10000), 0);
+    EXPECT_EQ(m_device.ReadFile("ResidentFlash/state.dat"), std::string("\0\7\0\0\0\4\0\0\0", 9));
+}
+
 TEST_F(LauncherProcess, AMissingOrUnusableRootIsRefusedWithCode2)
 {
     for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>> {
