@@ -175,6 +175,42 @@ TEST(DrawText, CentredSingleLineLikeTheVolumeNumber)
     EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("volume_number.png"), 40));
 }
 
+TEST(DrawText, ACentredSingleLineWiderThanItsRectangleOverflowsAndIsCutOnBothSides)
+{
+    const char16_t text[] = u"WWWWWWWWWWWWWWWW";
+    RECT rect { 100, 0, 200, 40 };
+    Canvas centred(300, 40, RGB(0, 0, 0));
+    SelectedFont font(centred.dc(), LauncherFont(20, FW_NORMAL));
+    SetTextColor(centred.dc(), RGB(255, 255, 255));
+    SetBkMode(centred.dc(), TRANSPARENT);
+    SIZE extent {};
+    ASSERT_TRUE(GetTextExtentPoint32W(centred.dc(), text, 16, &extent));
+    ASSERT_GT(extent.cx, 160) << "wider than the rectangle on both sides";
+    DrawTextW(centred.dc(), text, -1, &rect, DT_SINGLELINE | DT_CENTER);
+
+    // The same text placed by hand where Windows centres it, unclipped,
+    // then cut to the rectangle.
+    Canvas placed(300, 40, RGB(0, 0, 0));
+    SelectedFont placed_font(placed.dc(), LauncherFont(20, FW_NORMAL));
+    SetTextColor(placed.dc(), RGB(255, 255, 255));
+    SetBkMode(placed.dc(), TRANSPARENT);
+    RECT at { (rect.left + rect.right - extent.cx) / 2, 0, 300, 40 };
+    DrawTextW(placed.dc(), text, -1, &at, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+
+    int differences = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            bool inside = x >= rect.left && x < rect.right;
+            std::uint32_t expected = inside ? placed.surface().Pixel(x, y) : 0u;
+            differences += centred.surface().Pixel(x, y) != expected ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    RECT ink = InkBox(centred.surface(), 0);
+    EXPECT_EQ(ink.left, rect.left) << "cut on the left";
+    EXPECT_EQ(ink.right, rect.right) << "cut on the right";
+}
+
 TEST(DrawText, WordBrokenKoreanTextLikeThePopup)
 {
     // The popup's text rectangle, moved to the origin.
