@@ -33,9 +33,9 @@ TerminationSignals::TerminationSignals()
 {
     sigset_t set = TerminationSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    m_signals = signalfd(-1, &set, SFD_CLOEXEC);
-    m_stop = eventfd(0, EFD_CLOEXEC);
-    if (m_signals >= 0 && m_stop >= 0)
+    m_signals.Reset(signalfd(-1, &set, SFD_CLOEXEC));
+    m_stop.Reset(eventfd(0, EFD_CLOEXEC));
+    if (m_signals && m_stop)
         m_watcher = std::thread([this] { Watch(); });
 }
 
@@ -43,22 +43,18 @@ TerminationSignals::~TerminationSignals()
 {
     if (m_watcher.joinable()) {
         std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = ::write(m_stop, &one, sizeof one);
+        [[maybe_unused]] ssize_t written = ::write(m_stop.get(), &one, sizeof one);
         m_watcher.join();
     }
     // The signals stay blocked: the process is ending, and one that comes
     // now must not kill it halfway through.
-    if (m_signals >= 0)
-        ::close(m_signals);
-    if (m_stop >= 0)
-        ::close(m_stop);
 }
 
 void TerminationSignals::Watch()
 {
     bool pending = false;
     while (true) {
-        pollfd fds[2] = { { m_signals, POLLIN, 0 }, { m_stop, POLLIN, 0 } };
+        pollfd fds[2] = { { m_signals.get(), POLLIN, 0 }, { m_stop.get(), POLLIN, 0 } };
         int ready = ::poll(fds, 2, pending ? kWindowLookMs : -1);
         if (ready < 0 && errno != EINTR)
             return;
@@ -66,7 +62,7 @@ void TerminationSignals::Watch()
             return;
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info {};
-            if (::read(m_signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            if (::read(m_signals.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
                 pending = true;
         }
         if (!pending)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
+
 #include <thread>
 
 namespace launcher::shell {
@@ -23,8 +25,8 @@ public:
 private:
     void Watch();
 
-    int m_signals { -1 };
-    int m_stop { -1 };
+    ce::UniqueFd m_signals;
+    ce::UniqueFd m_stop;
     std::thread m_watcher;
 };
 

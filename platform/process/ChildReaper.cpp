@@ -17,15 +17,14 @@ namespace {
 // How often children without a descriptor (an old kernel) are looked at.
 constexpr int kPollMilliseconds = 50;
 
-int OpenPidFd(pid_t pid)
+UniqueFd OpenPidFd(pid_t pid)
 {
 #ifdef SYS_pidfd_open
-    int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd >= 0)
-        return fd;
-#endif
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+#else
     (void)pid;
-    return -1;
+    return {};
+#endif
 }
 
 DWORD HostExitCode(const siginfo_t& info)
@@ -52,13 +51,13 @@ ChildReaper::ChildReaper()
 
 void ChildReaper::Watch(std::shared_ptr<ProcessObject> process)
 {
-    int pidfd = OpenPidFd(process->pid());
+    UniqueFd pidfd = OpenPidFd(process->pid());
     {
         std::lock_guard lock(m_mutex);
-        m_children.push_back(Child { std::move(process), pidfd });
+        m_children.push_back(Child { std::move(process), std::move(pidfd) });
     }
     std::uint64_t one = 1;
-    ssize_t written = ::write(m_wake_fd, &one, sizeof one);
+    ssize_t written = ::write(m_wake_fd.get(), &one, sizeof one);
     (void)written;
 }
 
@@ -72,19 +71,19 @@ void ChildReaper::Run()
 {
     bool poll_again = false;
     while (true) {
-        std::vector<pollfd> descriptors { pollfd { m_wake_fd, POLLIN, 0 } };
+        std::vector<pollfd> descriptors { pollfd { m_wake_fd.get(), POLLIN, 0 } };
         {
             std::lock_guard lock(m_mutex);
             for (const Child& child : m_children) {
-                if (child.pidfd >= 0)
-                    descriptors.push_back(pollfd { child.pidfd, POLLIN, 0 });
+                if (child.pidfd)
+                    descriptors.push_back(pollfd { child.pidfd.get(), POLLIN, 0 });
             }
         }
         int ready = ::poll(descriptors.data(), descriptors.size(), poll_again ? kPollMilliseconds : -1);
         if (ready < 0 && errno != EINTR && errno != EAGAIN)
             return;
         std::uint64_t count = 0;
-        while (::read(m_wake_fd, &count, sizeof count) > 0) {}
+        while (::read(m_wake_fd.get(), &count, sizeof count) > 0) {}
         poll_again = CollectEnded();
     }
 }
@@ -106,7 +105,7 @@ bool ChildReaper::CollectEnded()
                 it = m_children.erase(it);
                 continue;
             }
-            without_descriptor |= it->pidfd < 0;
+            without_descriptor |= !it->pidfd;
             ++it;
         }
     }
@@ -114,8 +113,6 @@ bool ChildReaper::CollectEnded()
         ProcessList::Remove(child.process->pid());
         child.process->MarkEnded(code);
         ::waitpid(child.process->pid(), nullptr, 0);
-        if (child.pidfd >= 0)
-            ::close(child.pidfd);
     }
     return without_descriptor;
 }

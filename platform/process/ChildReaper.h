@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/UniqueFd.h"
 #include "platform/process/ProcessObject.h"
 
 #include <memory>
@@ -31,12 +32,12 @@ private:
 
     struct Child {
         std::shared_ptr<ProcessObject> process;
-        int pidfd { -1 };
+        UniqueFd pidfd;
     };
 
     std::mutex m_mutex;
     std::vector<Child> m_children;
-    int m_wake_fd { -1 };
+    UniqueFd m_wake_fd;
 };
 
 }

@@ -77,16 +77,14 @@ std::unique_ptr<MutexName> MutexName::Open(WStringView name, bool own_if_new, bo
     if (!guard.locked())
         return nullptr;
     std::string path = folder + "/" + FileNameOf(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd)
         return nullptr;
     // A name nobody holds lets us lock it alone.
-    existed = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (::flock(fd, LOCK_SH) != 0) {
-        ::close(fd);
+    existed = ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
+    if (::flock(fd.get(), LOCK_SH) != 0)
         return nullptr;
-    }
-    std::unique_ptr<MutexName> opened(new MutexName(fd, path));
+    std::unique_ptr<MutexName> opened(new MutexName(std::move(fd), path));
     if (!existed && own_if_new)
         opened->TryOwn();
     return opened;

@@ -30,8 +30,8 @@ public:
     void Disown();
 
 private:
-    MutexName(int fd, std::string path)
-        : m_fd(fd)
+    MutexName(UniqueFd fd, std::string path)
+        : m_fd(std::move(fd))
         , m_path(std::move(path))
     {
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/DeviceRoot.h"
 #include "platform/core/LastError.h"
+#include "platform/core/UniqueFd.h"
 #include "platform/files/PathResolver.h"
 #include "platform/process/ProcessList.h"
 
@@ -63,20 +64,21 @@ bool ProgramImage::Find(WStringView file)
 
 bool ProgramImage::ReadHead()
 {
-    int fd = ::open(m_host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FailWithErrno(errno);
     char head[kHeadSize];
     ssize_t size = 0;
-    while (true) {
-        size = ::read(fd, head, sizeof head);
-        if (size >= 0 || errno != EINTR)
-            break;
+    {
+        UniqueFd fd(::open(m_host_path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd)
+            return FailWithErrno(errno);
+        while (true) {
+            size = ::read(fd.get(), head, sizeof head);
+            if (size >= 0 || errno != EINTR)
+                break;
+        }
     }
-    int error = errno;
-    ::close(fd);
+    // Closing the file keeps errno: a failed read still reports its error.
     if (size < 0)
-        return FailWithErrno(error);
+        return FailWithErrno(errno);
 
     m_interpreter.clear();
     m_host_runnable = ::access(m_host_path.c_str(), X_OK) == 0;

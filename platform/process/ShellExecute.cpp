@@ -30,32 +30,31 @@ namespace {
 constexpr unsigned kMemoryFileExecutable = 0x0010;
 
 // An executable that the host's mode bits do not let us run: a copy in a
-// memory file runs all the same. The copy's descriptor, or -1.
-int RunnableCopy(const std::string& host_path)
+// memory file runs all the same. The copy's descriptor, or none.
+UniqueFd RunnableCopy(const std::string& host_path)
 {
     UniqueFd source(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!source || ::fstat(source.get(), &info) != 0)
-        return -1;
-    int fd = ::memfd_create("program", MFD_CLOEXEC | kMemoryFileExecutable);
-    if (fd < 0 && errno == EINVAL)
-        fd = ::memfd_create("program", MFD_CLOEXEC);
-    if (fd < 0)
-        return -1;
+        return {};
+    UniqueFd copy(::memfd_create("program", MFD_CLOEXEC | kMemoryFileExecutable));
+    if (!copy && errno == EINVAL)
+        copy.Reset(::memfd_create("program", MFD_CLOEXEC));
+    if (!copy)
+        return {};
     off_t left = info.st_size;
     while (left > 0) {
-        ssize_t sent = ::sendfile(fd, source.get(), nullptr, static_cast<std::size_t>(left));
+        ssize_t sent = ::sendfile(copy.get(), source.get(), nullptr, static_cast<std::size_t>(left));
         if (sent <= 0) {
             if (sent < 0 && errno == EINTR)
                 continue;
-            int error = sent == 0 ? EIO : errno;
-            ::close(fd);
-            errno = error;
-            return -1;
+            if (sent == 0)
+                errno = EIO;
+            return {}; // the copy's close keeps errno
         }
         left -= sent;
     }
-    return fd;
+    return copy;
 }
 
 // Words for execve, kept alive while the child starts.
@@ -122,7 +121,7 @@ pid_t Start(const ProgramImage& image, LPCWSTR parameters)
 {
     CStrings arguments;
     std::string path = image.host_path();
-    UniqueFd program(image.is_script() || image.host_runnable() ? -1 : RunnableCopy(image.host_path()));
+    UniqueFd program = image.is_script() || image.host_runnable() ? UniqueFd() : RunnableCopy(image.host_path());
     if (image.is_script()) {
         path = image.interpreter().front();
         for (const std::string& word : image.interpreter())

@@ -2,6 +2,7 @@
 
 #include "platform/core/HandleTable.h"
 #include "platform/core/LastError.h"
+#include "platform/core/UniqueFd.h"
 #include "platform/core/WideString.h"
 #include "platform/process/MemoryDivision.h"
 #include "platform/process/ShellExecute.h"
@@ -39,14 +40,12 @@ int RunRun(Arguments& arguments)
     // carries the id alone, and whoever reads it to its end (`$(termctl
     // run ...)`) is not kept waiting until the program ends.
     std::fflush(stdout);
-    int saved_output = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    ce::UniqueFd saved_output(::fcntl(1, F_DUPFD_CLOEXEC, 3));
     ::dup2(2, 1);
     BOOL started = ShellExecuteExW(&info);
     DWORD error = GetLastError();
-    if (saved_output >= 0) {
-        ::dup2(saved_output, 1);
-        ::close(saved_output);
-    }
+    if (saved_output)
+        ::dup2(saved_output.get(), 1);
     if (!started)
         throw Failure("cannot start \"" + path + "\" (error " + std::to_string(error) + ")");
     std::printf("%u\n", static_cast<unsigned>(GetProcessId(info.hProcess)));
