@@ -59,6 +59,10 @@ private:
     WindowManager() = default;
 
     std::mutex m_mutex;
+    // Not a HandleMap: a window's handle is given by the display (on X the
+    // top-level window's id, the same in every process), not counted up by
+    // the table, and the windows share one lock with their stacking order,
+    // activation and focus, which change together.
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> m_windows;
     std::vector<HWND> m_stack; // top first
     HWND m_active { nullptr };
