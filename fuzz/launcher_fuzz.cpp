@@ -11,6 +11,7 @@
 // WM_COPYDATA record takes its bytes from what follows it.
 
 #include "FuzzRoot.h"
+#include "base/MessageCatalogue.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
 #include "platform/window/ForeignMessages.h"
@@ -20,7 +21,6 @@
 #include "settings/DeviceSettings.h"
 #include "shell/Application.h"
 #include "shell/MainWindow.h"
-#include "shell/MessageCatalogue.h"
 #include "shell/ProgramResources.h"
 #include "ui/ScreenManager.h"
 

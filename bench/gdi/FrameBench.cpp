@@ -9,13 +9,13 @@
 // with every pixel of them blended.
 // Usage: gdi_bench [frames]
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/DeviceRoot.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
 #include "platform/gdi/GdiApi.h"
 #include "platform/window/WindowApi.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 #include <algorithm>

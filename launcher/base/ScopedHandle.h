@@ -1,10 +1,6 @@
 #pragma once
 
 #include "platform/core/HandleTable.h"
-#include "platform/devices/Registry.h"
-#include "platform/files/FileApi.h"
-#include "platform/gdi/GdiApi.h"
-#include "platform/process/Toolhelp.h"
 
 #include <cstdint>
 #include <utility>
@@ -61,13 +57,10 @@ private:
     Handle m_handle {};
 };
 
-// What the launcher opens, each with the call that closes it.
-using FileHandle = ScopedHandle<HANDLE, CloseHandle>; // files, devices, threads, processes, mutexes
-using SearchHandle = ScopedHandle<HANDLE, FindClose>;
-using SnapshotHandle = ScopedHandle<HANDLE, CloseToolhelp32Snapshot>; // process lists
-using RegistryKeyHandle = ScopedHandle<HKEY, RegCloseKey>;
-using MemoryDC = ScopedHandle<HDC, DeleteDC>;
-template <typename GdiHandle>
-using GdiObjectHandle = ScopedHandle<GdiHandle, DeleteObject>; // bitmaps, fonts, brushes
+// Files, devices, threads, processes and mutexes, which CloseHandle closes.
+// The other kinds stand beside the headers of what closes them
+// (ScopedSearch.h, ScopedSnapshot.h, ScopedRegistryKey.h, ScopedGdi.h), so
+// that owning a file does not bring in the GDI.
+using FileHandle = ScopedHandle<HANDLE, CloseHandle>;
 
 }

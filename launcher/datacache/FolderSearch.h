@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ScopedHandle.h"
+#include "base/ScopedSearch.h"
 #include "platform/Win32.h"
 
 #include <optional>

@@ -5,12 +5,12 @@
 
 #include "programs/CommandDispatcher.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/WideFormat.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
 #include "programs/ProgramTexts.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 #include <cstdint>

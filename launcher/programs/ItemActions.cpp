@@ -4,12 +4,12 @@
 
 #include "programs/ProgramController.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/LastError.h"
 #include "platform/core/WideFormat.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramTexts.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 
 namespace launcher::programs {
 

@@ -1,6 +1,8 @@
 #include "programs/ProgramController.h"
 
+#include "base/MessageCatalogue.h"
 #include "base/ScopedHandle.h"
+#include "base/ScopedSnapshot.h"
 #include "platform/core/CodePage.h"
 #include "platform/files/FileApi.h"
 #include "platform/process/Toolhelp.h"
@@ -8,7 +10,6 @@
 #include "programs/ProgramTexts.h"
 #include "programs/StartRecord.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 
 #include <memory>
 #include <new>

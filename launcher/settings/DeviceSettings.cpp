@@ -1,6 +1,7 @@
 #include "settings/DeviceSettings.h"
 
 #include "base/ScopedHandle.h"
+#include "base/ScopedSearch.h"
 #include "ini/CConfigFile.h"
 #include "platform/core/CodePage.h"
 #include "platform/devices/MainModule.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ScopedHandle.h"
+#include "base/ScopedRegistryKey.h"
 
 namespace launcher::settings {
 

@@ -1,11 +1,11 @@
 #include "shell/KeyMonitor.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/devices/TerminalIoctl.h"
 #include "platform/files/FileApi.h"
 #include "platform/threads/ThreadApi.h"
 #include "platform/window/WindowApi.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 
 #include <array>
 #include <utility>

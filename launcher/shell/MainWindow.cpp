@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "base/MessageCatalogue.h"
 #include "datacache/BackupPass.h"
 #include "platform/module/ModuleApi.h"
 #include "platform/threads/ThreadApi.h"
@@ -7,7 +8,6 @@
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
 #include "shell/AntennaLevel.h"
-#include "shell/MessageCatalogue.h"
 #include "shell/ProgramResources.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenMessageGuard.h"

@@ -4,13 +4,13 @@
 
 #include "shell/MainWindow.h"
 
+#include "base/MessageCatalogue.h"
 #include "base/ScopedHandle.h"
 #include "platform/core/CodePage.h"
 #include "platform/devices/MainModule.h"
 #include "platform/files/FileApi.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 namespace launcher::shell {

@@ -1,6 +1,6 @@
 #include "shell/StartUp.h"
 
-#include "base/ScopedHandle.h"
+#include "base/ScopedRegistryKey.h"
 #include "datacache/BootScenario.h"
 #include "platform/devices/Registry.h"
 #include "platform/module/ModuleApi.h"

@@ -1,9 +1,9 @@
 #include "shell/VolumePopup.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/module/ModuleApi.h"
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
-#include "shell/MessageCatalogue.h"
 #include "shell/ProgramResources.h"
 
 namespace launcher::shell {

@@ -1,10 +1,10 @@
 #include "ui/LauncherScreen.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/WideFormat.h"
 #include "platform/gdi/GdiApi.h"
 #include "platform/window/WindowApi.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/BackBuffer.h"
 #include "ui/ResourcePaths.h"
 #include "ui/SelectedFont.h"

@@ -1,8 +1,8 @@
 #include "ui/PopupDialog.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/gdi/GdiApi.h"
 #include "platform/window/WindowApi.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ResourcePaths.h"
 #include "ui/SelectedFont.h"
 

@@ -1,7 +1,7 @@
 #include "ui/ScreenManager.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/WindowApi.h"
-#include "shell/MessageCatalogue.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "ui/ScreenMessageGuard.h"
 
-#include "shell/MessageCatalogue.h"
+#include "base/MessageCatalogue.h"
 
 namespace launcher::ui {
 

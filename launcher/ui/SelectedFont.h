@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/ScopedHandle.h"
+#include "base/ScopedGdi.h"
 
 namespace launcher::ui {
 

@@ -1,4 +1,7 @@
 #include "base/ScopedHandle.h"
+#include "base/ScopedGdi.h"
+#include "base/ScopedRegistryKey.h"
+#include "base/ScopedSearch.h"
 
 #include "support/TempDevice.h"
 

@@ -1,9 +1,9 @@
 #include "ProgramsFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/MessageBoxPolicy.h"
 #include "programs/CommandDispatcher.h"
 #include "programs/ProgramTexts.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 #include <algorithm>

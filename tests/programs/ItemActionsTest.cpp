@@ -1,8 +1,8 @@
 #include "ProgramsFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/MessageBoxPolicy.h"
 #include "programs/ProgramTexts.h"
-#include "shell/MessageCatalogue.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "PeerProcess.h"
 #include "ProgramsFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/MessageBoxPolicy.h"
 #include "platform/x11/X11Display.h"
-#include "shell/MessageCatalogue.h"
 
 #include <chrono>
 

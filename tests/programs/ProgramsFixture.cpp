@@ -1,11 +1,11 @@
 #include "ProgramsFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/CodePage.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
 #include "platform/process/ProcessList.h"
 #include "platform/window/MessageBoxPolicy.h"
-#include "shell/MessageCatalogue.h"
 
 #include <algorithm>
 #include <chrono>

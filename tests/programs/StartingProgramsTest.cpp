@@ -1,9 +1,9 @@
 #include "ProgramsFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/HandleTable.h"
 #include "platform/window/MessageBoxPolicy.h"
 #include "programs/StartRecord.h"
-#include "shell/MessageCatalogue.h"
 
 #include <chrono>
 #include <filesystem>

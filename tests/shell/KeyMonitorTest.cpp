@@ -2,6 +2,7 @@
 #include "DeviceTraceReader.h"
 #include "MainWindowFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/devices/BacklightDriver.h"
 #include "platform/devices/GpioEventQueue.h"
 #include "platform/devices/TerminalIoctl.h"
@@ -9,7 +10,6 @@
 #include "platform/threads/ThreadApi.h"
 #include "settings/DeviceSettings.h"
 #include "shell/KeyMonitor.h"
-#include "shell/MessageCatalogue.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/core/CodePage.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
@@ -7,7 +8,6 @@
 #include "platform/window/WindowApi.h"
 #include "programs/ProgramController.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "shell/ProgramResources.h"
 #include "shell/StartUp.h"
 #include "ui/ScreenManager.h"

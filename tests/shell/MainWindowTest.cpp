@@ -2,6 +2,7 @@
 #include "DeviceTraceReader.h"
 #include "MainWindowFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "datacache/FileInventory.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/DebugLog.h"
@@ -12,7 +13,6 @@
 #include "programs/ProgramTexts.h"
 #include "settings/DeviceSettings.h"
 #include "shell/KeyMonitor.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 #include <fstream>

@@ -299,9 +299,10 @@ TEST_F(NamingTool, ARunningToolIsNotStartedAgain)
     RunToolBefore();
     CreateMainWindow();
     EXPECT_EQ(RunUntilIdle(), 0) << "the launcher ended";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Starts(), 1);
+    // A program the launcher starts is listed before its start returns, and
+    // the tool runs on: a second start would show here already.
     EXPECT_EQ(Running(), 1);
+    EXPECT_EQ(Starts(), 1);
     EXPECT_TRUE(m_boxes.empty());
 }
 

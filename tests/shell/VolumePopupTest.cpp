@@ -1,9 +1,9 @@
 #include "../platform/threads/ManualClock.h"
 #include "MainWindowFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/WindowApi.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "shell/VolumePopup.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "support/OtherPrograms.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/MessageSource.h"
-#include "shell/MessageCatalogue.h"
 
 #include <algorithm>
 #include <ostream>

@@ -2,7 +2,7 @@
 #include "ScreenFixture.h"
 #include "TestPictures.h"
 
-#include "shell/MessageCatalogue.h"
+#include "base/MessageCatalogue.h"
 #include "ui/ImageButton.h"
 
 #include <string>

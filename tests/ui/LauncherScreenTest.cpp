@@ -1,8 +1,8 @@
 #include "../platform/gdi/GoldenImage.h"
 #include "ScreenFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 using launcher::settings::DeviceSettings;

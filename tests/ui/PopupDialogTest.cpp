@@ -1,7 +1,7 @@
 #include "../platform/gdi/GoldenImage.h"
 #include "ScreenFixture.h"
 
-#include "shell/MessageCatalogue.h"
+#include "base/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include "../platform/gdi/Canvas.h"
 #include "TestPictures.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
 #include "platform/window/MessageSource.h"
 #include "programs/ProgramController.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenMessageGuard.h"
 

@@ -1,6 +1,6 @@
 #include "ScreenFixture.h"
 
-#include "shell/MessageCatalogue.h"
+#include "base/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 
 namespace {

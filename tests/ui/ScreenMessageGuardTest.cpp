@@ -1,8 +1,8 @@
 #include "ScreenFixture.h"
 
+#include "base/MessageCatalogue.h"
 #include "platform/window/ForeignMessages.h"
 #include "settings/DeviceSettings.h"
-#include "shell/MessageCatalogue.h"
 #include "ui/ScreenManager.h"
 #include "ui/ScreenMessageGuard.h"
 

@@ -4,7 +4,7 @@
 #include "ClientList.h"
 #include "ModemSignal.h"
 
-#include "launcher/shell/MessageCatalogue.h"
+#include "launcher/base/MessageCatalogue.h"
 #include "platform/window/WindowApi.h"
 
 #include <cmath>
