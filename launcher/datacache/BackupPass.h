@@ -12,7 +12,10 @@ namespace launcher::datacache {
 void DoBackup(FileInventory& inventory);
 
 // The walk over the memory disk that copies changed and new files; false
-// when `folder` yields nothing.
+// when `folder` yields nothing. One of the data cache's operations as the
+// device has it; DoBackup runs the same walk with the count of files it
+// looked up, which it needs to tell an empty memory disk from a deleted
+// file.
 bool BackupWalk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flashRoot);
 
 // Deletes, on both sides, the file of every record the walk did not see.

@@ -31,6 +31,9 @@ public:
     virtual int GetWidth() const { return m_rect.right - m_rect.left; }
     virtual int GetHeight() const { return m_rect.bottom - m_rect.top; }
     virtual void SetShown(int shown) { m_shown = shown; }
+    // The flag and the tag belong to every control's operations as the
+    // device's controls had them, in their place in this table, though no
+    // widget here reads the flag through them or uses the tag.
     virtual int IsShown() const { return m_shown; }
     virtual void SetTag(int tag) { m_tag = tag; }
     virtual int GetTag() const { return m_tag; }

@@ -49,7 +49,6 @@ public:
     // Sets the state without repainting; the owner repaints.
     void SetState(int state) { m_state = state; }
     int GetState() const { return m_state; }
-    int GetMode() const { return m_mode; }
 
 private:
     // The picture that mode and state show, or null for none; false for a

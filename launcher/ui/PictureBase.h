@@ -32,6 +32,8 @@ public:
     virtual int GetWidth() const { return m_rect.right - m_rect.left; }
     virtual int GetHeight() const { return m_rect.bottom - m_rect.top; }
     virtual void SetShown(int shown) { m_shown = shown; }
+    // One of every picture's operations as the device's pictures had them;
+    // Draw reads the flag itself.
     virtual int IsShown() const { return m_shown; }
     virtual bool CreateImage() = 0;
     virtual void DestroyImage() = 0;
