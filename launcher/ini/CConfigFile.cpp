@@ -342,27 +342,8 @@ int CConfigFile::KeyCount() const
     return static_cast<int>(count);
 }
 
-void CConfigFile::Report(int level, const char* format, ...) const
+void CConfigFile::Report(int, const char*, ...) const
 {
-    char buffer[kLineBuffer];
-    std::memset(buffer, 0, sizeof(buffer));
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    std::string line = ComposeReport(level, buffer);
-    (void)line;
-}
-
-std::string CConfigFile::ComposeReport(int level, const std::string& message)
-{
-    static const char* const prefixes[] = { "<debug> ", "<info> ", "<warn> ", "<error> ", "<fatal> ", "<critical> " };
-    std::string line;
-    if (level >= 0 && level < static_cast<int>(std::size(prefixes)))
-        line = prefixes[level];
-    line += message;
-    line += "\n";
-    return line;
 }
 
 void CConfigFile::Trim(std::string& text)

@@ -71,10 +71,10 @@ public:
     int SectionCount() const;
     int KeyCount() const;
 
-    // Reports are composed with their level prefix and then dropped: the
-    // system writes them nowhere.
+    // The class's reports (level 0 to 5) reach no output on this system, so
+    // nothing is formatted; the compiler still checks every format against
+    // its arguments.
     void Report(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-    static std::string ComposeReport(int level, const std::string& message);
 
     static void Trim(std::string& text);
     // Splits a line at its first delimiter: returns the trimmed key and

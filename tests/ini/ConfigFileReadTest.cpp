@@ -293,13 +293,4 @@ TEST(ConfigFileText, SplitKeyValueTrimsTheKeyOnly)
     }
 }
 
-TEST(ConfigFileText, ReportsCarryTheirLevelPrefix)
-{
-    const char* const expected[]
-        = { "<debug> m\n", "<info> m\n", "<warn> m\n", "<error> m\n", "<fatal> m\n", "<critical> m\n", "m\n" };
-    for (int level = 0; level <= 6; ++level)
-        EXPECT_EQ(CConfigFile::ComposeReport(level, "m"), expected[level]) << level;
-    EXPECT_EQ(CConfigFile::ComposeReport(-1, "m"), "m\n");
-}
-
 }
