@@ -137,6 +137,7 @@ void Clock::SleepUntil(std::uint64_t deadline)
         std::uint64_t now = NowAt(lock, host_now);
         if (now >= deadline)
             return;
+        NoteWaitBegun();
         if (m_manual) {
             m_advanced.wait(lock);
         } else {

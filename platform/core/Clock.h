@@ -52,6 +52,13 @@ public:
     // its thread's stop flag again.
     void WakeAllWaiters();
 
+    // How many times a thread has looked at the time, found its moment not
+    // come and begun to block (Sleep, timed waits). A test that must show
+    // that a waiter stayed blocked after a jump of the clock waits for this
+    // to move instead of sleeping for a while.
+    std::uint64_t WaitsBegun() const { return m_waits_begun.load(); }
+    void NoteWaitBegun() { m_waits_begun.fetch_add(1); }
+
 private:
     Clock();
     // Operations that take a `Held` run under m_mutex: the caller passes
@@ -66,6 +73,7 @@ private:
     std::uint64_t m_device_base { 0 };
     double m_scale { 1.0 };
     bool m_manual { false };
+    std::atomic<std::uint64_t> m_waits_begun { 0 };
 
     std::mutex m_listener_mutex;
     std::vector<std::pair<int, Listener>> m_listeners;

@@ -56,6 +56,7 @@ WaitableObject::WaitResult WaitableObject::Wait(std::uint64_t deadline)
         if (!forever && clock.Now() >= deadline)
             return WaitResult::TimedOut;
         std::optional<std::chrono::milliseconds> recheck = RecheckInterval(lock);
+        clock.NoteWaitBegun();
         if (forever && !recheck) {
             DispatcherCondition().wait(lock);
             continue;

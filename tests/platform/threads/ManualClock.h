@@ -14,6 +14,7 @@ public:
 
     void Advance(std::uint64_t milliseconds) { ce::Clock::Instance().Advance(milliseconds); }
     std::uint64_t Now() { return ce::Clock::Instance().Now(); }
+    std::uint64_t WaitsBegun() { return ce::Clock::Instance().WaitsBegun(); }
 };
 
 }

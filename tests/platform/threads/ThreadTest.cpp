@@ -76,11 +76,13 @@ TEST(Thread, WaitTimesOutInDeviceTimeWhenTheClockIsAdvanced)
         },
         &stop, 0, nullptr);
     std::atomic<DWORD> result { 0xFFFF };
+    std::uint64_t waits = clock.WaitsBegun();
     std::thread waiter([&] { result = WaitForSingleObject(thread, 500); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Eventually([&] { return clock.WaitsBegun() > waits; }));
     EXPECT_EQ(result, 0xFFFFu) << "the wait must not end while device time stands still";
+    waits = clock.WaitsBegun();
     clock.Advance(499);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Eventually([&] { return clock.WaitsBegun() > waits; })) << "the waiter looks at the time again";
     EXPECT_EQ(result, 0xFFFFu);
     clock.Advance(1);
     waiter.join();
@@ -126,13 +128,18 @@ TEST(Thread, SleepAndTickCountFollowTheManualClock)
     ManualClock clock;
     DWORD start = GetTickCount();
     std::atomic<bool> woke { false };
+    std::uint64_t waits = clock.WaitsBegun();
     std::thread sleeper([&] {
         Sleep(100);
         woke = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(Eventually([&] { return clock.WaitsBegun() > waits; })) << "the sleeper found its time not come";
     EXPECT_FALSE(woke);
-    clock.Advance(100);
+    waits = clock.WaitsBegun();
+    clock.Advance(99);
+    EXPECT_TRUE(Eventually([&] { return clock.WaitsBegun() > waits; })) << "and looked again";
+    EXPECT_FALSE(woke);
+    clock.Advance(1);
     sleeper.join();
     EXPECT_TRUE(woke);
     EXPECT_EQ(GetTickCount() - start, 100u);
