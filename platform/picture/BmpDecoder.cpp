@@ -123,6 +123,254 @@ void SizeOf(const Header& header, unsigned& width, unsigned& height)
     height = static_cast<unsigned>(std::max<std::int64_t>(header.height, 0));
 }
 
+bool IsRle(const Header& header)
+{
+    return header.compression == BI_RLE8 || header.compression == BI_RLE4;
+}
+
+// Whether the picture is small enough to make room for.
+bool SizeAcceptable(const Header& header)
+{
+    unsigned declared_width = 0;
+    unsigned declared_height = 0;
+    SizeOf(header, declared_width, declared_height);
+    return DecodedImage::SizeAcceptable(declared_width, declared_height);
+}
+
+// Whether the depth and the compression go together and are among those
+// this decoder reads.
+bool FormatSupported(const Header& header)
+{
+    const int bits = header.bits;
+    bool rle = IsRle(header);
+    if (header.compression == BI_RLE8 && bits != 8)
+        return false;
+    if (header.compression == BI_RLE4 && bits != 4)
+        return false;
+    if (rle && header.top_down)
+        return false;
+    if (header.has_masks && bits != 16 && bits != 32)
+        return false;
+    if (!rle && !header.has_masks && header.compression != BI_RGB)
+        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    return true;
+}
+
+using Palette = std::vector<std::uint32_t>;
+
+// The palette of the indexed formats; indexes past its end read black.
+bool ReadPalette(Bytes data, const Header& header, Palette& palette)
+{
+    const int bits = header.bits;
+    if (bits > 8)
+        return true;
+    std::size_t count = header.colors_used ? header.colors_used : (std::size_t { 1 } << bits);
+    count = std::min<std::size_t>(count, std::size_t { 1 } << bits);
+    if (header.palette_offset > data.size())
+        return false;
+    std::size_t available = (data.size() - header.palette_offset) / header.palette_entry;
+    if (available < count)
+        return false;
+    palette.assign(std::size_t { 1 } << bits, 0xFF000000);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t at = header.palette_offset + i * header.palette_entry;
+        palette[i] = 0xFF000000 | (static_cast<std::uint32_t>(data[at + 2]) << 16)
+            | (static_cast<std::uint32_t>(data[at + 1]) << 8) | data[at];
+    }
+    return true;
+}
+
+// The bytes of one uncompressed row, padded to four.
+std::size_t StrideOf(const Header& header)
+{
+    return ((static_cast<std::size_t>(header.width) * header.bits + 31) / 32) * 4;
+}
+
+// Room for the whole picture, filled with the colour that pixels no row
+// reaches keep: palette entry 0, or opaque black.
+void MakeRoom(const Header& header, const Palette& palette, DecodedImage& out)
+{
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
+    out.width = width;
+    out.height = height;
+    out.has_alpha = false;
+    out.pixels.assign(static_cast<std::size_t>(width) * height, header.bits <= 8 ? palette[0] : 0xFF000000);
+}
+
+// The picture's row that a row of the file fills: a bottom-up file starts
+// with the bottom row.
+std::uint32_t* PictureRow(DecodedImage& out, bool top_down, int file_row)
+{
+    int y = top_down ? file_row : out.height - 1 - file_row;
+    return out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+}
+
+// The colour index of the i-th pixel that an RLE byte holds: RLE4 packs
+// two, the high nibble first.
+int RleIndex(int bits, std::uint8_t byte, int i)
+{
+    return bits == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F);
+}
+
+// Where RLE data writes its next pixel, rows counted from the bottom (an
+// RLE file is never top-down). A pixel past the right edge or the top is
+// dropped but still moves the pen on.
+struct RlePen {
+    DecodedImage& out;
+    const Palette& palette;
+    int x { 0 };
+    int row { 0 };
+
+    void Put(int index)
+    {
+        if (x < out.width && row < out.height)
+            PictureRow(out, false, row)[x] = palette[static_cast<std::size_t>(index)];
+        ++x;
+    }
+};
+
+// A delta: the pen skips pixels, which keep colour 0.
+bool RleDelta(Bytes pixels, std::size_t& at, RlePen& pen)
+{
+    if (at + 2 > pixels.size())
+        return false;
+    pen.x += pixels[at];
+    pen.row += pixels[at + 1];
+    at += 2;
+    return true;
+}
+
+// A literal run of `length` indexes, padded to an even number of bytes.
+bool RleLiteral(Bytes pixels, std::size_t& at, int bits, std::uint8_t length, RlePen& pen)
+{
+    std::size_t bytes = bits == 8 ? length : (length + 1u) / 2;
+    if (at + bytes > pixels.size())
+        return false;
+    for (int i = 0; i < length; ++i)
+        pen.Put(RleIndex(bits, pixels[at + (bits == 8 ? i : i / 2)], i));
+    at += (bytes + 1) & ~std::size_t { 1 };
+    return true;
+}
+
+// Runs and literal runs, up to the end-of-picture code or past the top row;
+// data that ends before either is refused.
+bool DecodeRle(Bytes pixels, int bits, const Palette& palette, DecodedImage& out)
+{
+    RlePen pen { out, palette };
+    std::size_t at = 0;
+    while (true) {
+        if (at + 2 > pixels.size())
+            return false;
+        std::uint8_t count = pixels[at];
+        std::uint8_t value = pixels[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                pen.Put(RleIndex(bits, value, i));
+            continue;
+        }
+        if (value == 0) {
+            pen.x = 0;
+            ++pen.row;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (!RleDelta(pixels, at, pen))
+                return false;
+        } else if (!RleLiteral(pixels, at, bits, value, pen)) {
+            return false;
+        }
+        if (pen.row >= out.height)
+            break;
+    }
+    return true;
+}
+
+// The channels of a 16- or 32-bit pixel: the file's masks, or without them
+// 5-5-5 and 8-8-8, neither with alpha.
+struct Channels {
+    Channel red;
+    Channel green;
+    Channel blue;
+    Channel alpha;
+};
+
+Channels ChannelsOf(const Header& header)
+{
+    std::uint32_t default_masks[4] = { 0x7C00, 0x03E0, 0x001F, 0 };
+    if (header.bits == 32 && !header.has_masks) {
+        default_masks[0] = 0x00FF0000;
+        default_masks[1] = 0x0000FF00;
+        default_masks[2] = 0x000000FF;
+    }
+    const std::uint32_t* masks = header.has_masks ? header.masks : default_masks;
+    return Channels { Channel(masks[0]), Channel(masks[1]), Channel(masks[2]), Channel(masks[3]) };
+}
+
+// One uncompressed row; true when a pixel of it has an alpha other than 0.
+bool DecodePlainRow(const std::uint8_t* src, std::size_t stride, std::uint32_t* dst, int width, int bits,
+    const Palette& palette, const Channels& channels)
+{
+    bool any_alpha = false;
+    for (int x = 0; x < width; ++x) {
+        switch (bits) {
+        case 1:
+            dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1];
+            break;
+        case 4:
+            dst[x] = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+            break;
+        case 8:
+            dst[x] = palette[src[x]];
+            break;
+        case 24:
+            dst[x] = 0xFF000000 | (static_cast<std::uint32_t>(src[3 * x + 2]) << 16)
+                | (static_cast<std::uint32_t>(src[3 * x + 1]) << 8) | src[3 * x];
+            break;
+        default: {
+            std::uint32_t value = bits == 16 ? U16(Bytes(src, stride), 2 * static_cast<std::size_t>(x))
+                                             : U32(Bytes(src, stride), 4 * static_cast<std::size_t>(x));
+            std::uint32_t a = channels.alpha.mask ? channels.alpha.Take(value) : 255;
+            any_alpha = any_alpha || a != 0;
+            dst[x] = (a << 24) | (channels.red.Take(value) << 16) | (channels.green.Take(value) << 8)
+                | channels.blue.Take(value);
+        }
+        }
+    }
+    return any_alpha;
+}
+
+// Every row of an uncompressed picture, all of them in the file; true when
+// a pixel has an alpha other than 0.
+bool DecodePlainRows(Bytes pixels, std::size_t stride, const Header& header, const Palette& palette,
+    const Channels& channels, DecodedImage& out)
+{
+    bool any_alpha = false;
+    for (int row = 0; row < out.height; ++row) {
+        const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(row) * stride;
+        std::uint32_t* dst = PictureRow(out, header.top_down, row);
+        if (DecodePlainRow(src, stride, dst, out.width, header.bits, palette, channels))
+            any_alpha = true;
+    }
+    return any_alpha;
+}
+
+// Many writers declare an alpha mask and leave every alpha byte 0: such a
+// picture is opaque.
+void SettleAlpha(bool any_alpha, DecodedImage& out)
+{
+    if (!any_alpha) {
+        for (std::uint32_t& pixel : out.pixels)
+            pixel |= 0xFF000000;
+    } else {
+        out.has_alpha = std::any_of(
+            out.pixels.begin(), out.pixels.end(), [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
+    }
+}
+
 }
 
 bool BmpDecoder::DeclaredSize(Bytes data, unsigned& width, unsigned& height)
@@ -137,163 +385,29 @@ bool BmpDecoder::DeclaredSize(Bytes data, unsigned& width, unsigned& height)
 bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
 {
     Header header;
-    if (!ReadHeader(data, header))
+    if (!ReadHeader(data, header) || !SizeAcceptable(header) || !FormatSupported(header))
         return false;
-    unsigned declared_width = 0;
-    unsigned declared_height = 0;
-    SizeOf(header, declared_width, declared_height);
-    if (!DecodedImage::SizeAcceptable(declared_width, declared_height))
+    Palette palette;
+    if (!ReadPalette(data, header, palette))
         return false;
-    const int width = static_cast<int>(header.width);
-    const int height = static_cast<int>(header.height);
-    const int bits = header.bits;
-    bool rle = header.compression == BI_RLE8 || header.compression == BI_RLE4;
-    if (header.compression == BI_RLE8 && bits != 8)
-        return false;
-    if (header.compression == BI_RLE4 && bits != 4)
-        return false;
-    if (rle && header.top_down)
-        return false;
-    if (header.has_masks && bits != 16 && bits != 32)
-        return false;
-    if (!rle && !header.has_masks && header.compression != BI_RGB)
-        return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
-
-    // The palette of the indexed formats; indexes past its end read black.
-    std::vector<std::uint32_t> palette;
-    if (bits <= 8) {
-        std::size_t count = header.colors_used ? header.colors_used : (std::size_t { 1 } << bits);
-        count = std::min<std::size_t>(count, std::size_t { 1 } << bits);
-        if (header.palette_offset > data.size())
-            return false;
-        std::size_t available = (data.size() - header.palette_offset) / header.palette_entry;
-        if (available < count)
-            return false;
-        palette.assign(std::size_t { 1 } << bits, 0xFF000000);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::size_t at = header.palette_offset + i * header.palette_entry;
-            palette[i] = 0xFF000000 | (static_cast<std::uint32_t>(data[at + 2]) << 16)
-                | (static_cast<std::uint32_t>(data[at + 1]) << 8) | data[at];
-        }
-    }
     if (header.data_offset >= data.size())
         return false;
     Bytes pixels = data.subspan(header.data_offset);
 
     // Rows without compression must all be in the file: a cut one is
     // refused before room is made for a picture it cannot fill.
-    const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
-    if (!rle && pixels.size() / stride < static_cast<std::size_t>(height))
+    const bool rle = IsRle(header);
+    const std::size_t stride = StrideOf(header);
+    if (!rle && pixels.size() / stride < static_cast<std::size_t>(header.height))
         return false;
 
-    out.width = width;
-    out.height = height;
-    out.has_alpha = false;
-    out.pixels.assign(static_cast<std::size_t>(width) * height, bits <= 8 ? palette[0] : 0xFF000000);
-    auto row_of = [&](int file_row) -> std::uint32_t* {
-        int y = header.top_down ? file_row : height - 1 - file_row;
-        return out.pixels.data() + static_cast<std::size_t>(y) * width;
-    };
-
-    if (rle) {
-        // Runs and literal runs; a delta skips pixels, which keep colour 0.
-        std::size_t at = 0;
-        int x = 0;
-        int row = 0;
-        auto put = [&](int index) {
-            if (x < width && row < height)
-                row_of(row)[x] = palette[static_cast<std::size_t>(index)];
-            ++x;
-        };
-        while (true) {
-            if (at + 2 > pixels.size())
-                return false;
-            std::uint8_t count = pixels[at];
-            std::uint8_t value = pixels[at + 1];
-            at += 2;
-            if (count > 0) {
-                for (int i = 0; i < count; ++i)
-                    put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
-                continue;
-            }
-            if (value == 0) {
-                x = 0;
-                ++row;
-            } else if (value == 1) {
-                break;
-            } else if (value == 2) {
-                if (at + 2 > pixels.size())
-                    return false;
-                x += pixels[at];
-                row += pixels[at + 1];
-                at += 2;
-            } else {
-                std::size_t bytes = bits == 8 ? value : (value + 1u) / 2;
-                if (at + bytes > pixels.size())
-                    return false;
-                for (int i = 0; i < value; ++i) {
-                    std::uint8_t byte = pixels[at + (bits == 8 ? i : i / 2)];
-                    put(bits == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0x0F));
-                }
-                at += (bytes + 1) & ~std::size_t { 1 };
-            }
-            if (row >= height)
-                break;
-        }
-        return true;
-    }
-
-    std::uint32_t default_masks[4] = { 0x7C00, 0x03E0, 0x001F, 0 };
-    if (bits == 32 && !header.has_masks) {
-        default_masks[0] = 0x00FF0000;
-        default_masks[1] = 0x0000FF00;
-        default_masks[2] = 0x000000FF;
-    }
-    const std::uint32_t* masks = header.has_masks ? header.masks : default_masks;
-    Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
-    bool any_alpha = false;
-
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(row) * stride;
-        std::uint32_t* dst = row_of(row);
-        for (int x = 0; x < width; ++x) {
-            switch (bits) {
-            case 1:
-                dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1];
-                break;
-            case 4:
-                dst[x] = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
-                break;
-            case 8:
-                dst[x] = palette[src[x]];
-                break;
-            case 24:
-                dst[x] = 0xFF000000 | (static_cast<std::uint32_t>(src[3 * x + 2]) << 16)
-                    | (static_cast<std::uint32_t>(src[3 * x + 1]) << 8) | src[3 * x];
-                break;
-            default: {
-                std::uint32_t value = bits == 16 ? U16(Bytes(src, stride), 2 * static_cast<std::size_t>(x))
-                                                 : U32(Bytes(src, stride), 4 * static_cast<std::size_t>(x));
-                std::uint32_t a = alpha.mask ? alpha.Take(value) : 255;
-                any_alpha = any_alpha || a != 0;
-                dst[x] = (a << 24) | (red.Take(value) << 16) | (green.Take(value) << 8) | blue.Take(value);
-            }
-            }
-        }
-    }
-    if (alpha.mask) {
-        // Many writers declare an alpha mask and leave every alpha byte 0:
-        // such a picture is opaque.
-        if (!any_alpha) {
-            for (std::uint32_t& pixel : out.pixels)
-                pixel |= 0xFF000000;
-        } else {
-            out.has_alpha = std::any_of(
-                out.pixels.begin(), out.pixels.end(), [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
-        }
-    }
+    MakeRoom(header, palette, out);
+    if (rle)
+        return DecodeRle(pixels, header.bits, palette, out);
+    Channels channels = ChannelsOf(header);
+    bool any_alpha = DecodePlainRows(pixels, stride, header, palette, channels, out);
+    if (channels.alpha.mask)
+        SettleAlpha(any_alpha, out);
     return true;
 }
 
