@@ -108,6 +108,171 @@ void FormatInteger(WString& out, Field field, const FormatArg& arg)
     Pad(out, field, std::move(body), std::move(prefix));
 }
 
+void FormatCharacter(WString& out, Field field, const FormatArg& arg)
+{
+    WString body;
+    if (arg.kind() == FormatArg::Kind::Wide || arg.kind() == FormatArg::Kind::Narrow)
+        body = arg.AsText().substr(0, 1);
+    else
+        body.push_back(static_cast<char16_t>(arg.AsUnsigned()));
+    field.zero = false;
+    Pad(out, field, std::move(body));
+}
+
+void FormatText(WString& out, Field field, const FormatArg& arg)
+{
+    WString body = arg.AsText();
+    if (field.precision >= 0 && body.size() > static_cast<std::size_t>(field.precision))
+        body.resize(static_cast<std::size_t>(field.precision));
+    field.zero = false;
+    Pad(out, field, std::move(body));
+}
+
+// The arguments in the order the format asks for them; one asked for past
+// the last is empty.
+class ArgumentCursor {
+public:
+    explicit ArgumentCursor(std::span<const FormatArg> args)
+        : m_args(args)
+    {
+    }
+
+    const FormatArg& Take()
+    {
+        static const FormatArg missing;
+        return m_next < m_args.size() ? m_args[m_next++] : missing;
+    }
+
+private:
+    std::span<const FormatArg> m_args;
+    std::size_t m_next { 0 };
+};
+
+void ReadFlags(WStringView format, std::size_t& i, Field& field)
+{
+    for (; i < format.size(); ++i) {
+        char16_t flag = format[i];
+        if (flag == u'-')
+            field.left = true;
+        else if (flag == u'0')
+            field.zero = true;
+        else if (flag == u'+')
+            field.plus = true;
+        else if (flag == u' ')
+            field.space = true;
+        else if (flag == u'#')
+            field.alternate = true;
+        else
+            break;
+    }
+}
+
+// Decimal digits added to `value`; it takes no more once past 100000, so
+// a long run of them cannot overflow.
+void ReadDigits(WStringView format, std::size_t& i, int& value)
+{
+    while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && value < 100000)
+        value = value * 10 + (format[i++] - u'0');
+}
+
+// A width from the format or, for "*", from the next argument; a negative
+// one there means left-aligned.
+void ReadWidth(WStringView format, std::size_t& i, Field& field, ArgumentCursor& arguments)
+{
+    if (i < format.size() && format[i] == u'*') {
+        int width = static_cast<int>(arguments.Take().AsSigned());
+        if (width < 0) {
+            field.left = true;
+            width = -width;
+        }
+        field.width = width;
+        ++i;
+    } else {
+        ReadDigits(format, i, field.width);
+    }
+}
+
+void ReadPrecision(WStringView format, std::size_t& i, Field& field, ArgumentCursor& arguments)
+{
+    if (i >= format.size() || format[i] != u'.')
+        return;
+    ++i;
+    field.precision = 0;
+    if (i < format.size() && format[i] == u'*') {
+        field.precision = static_cast<int>(arguments.Take().AsSigned());
+        ++i;
+    } else {
+        ReadDigits(format, i, field.precision);
+    }
+}
+
+// "ll" and "I64" make an integer 64 bits; "h", "w" and a lone "l" are
+// passed over, since a long is 32 bits on the device and each argument
+// carries its own type.
+void ReadLengthModifiers(WStringView format, std::size_t& i, Field& field)
+{
+    while (i < format.size()) {
+        char16_t modifier = format[i];
+        if (modifier == u'h' || modifier == u'w' || modifier == u'l') {
+            if (modifier == u'l' && i + 1 < format.size() && format[i + 1] == u'l') {
+                field.wide64 = true;
+                ++i;
+            }
+            ++i;
+        } else if (modifier == u'I' && format.substr(i, 3) == u"I64") {
+            field.wide64 = true;
+            i += 3;
+        } else {
+            break;
+        }
+    }
+}
+
+// The field after a "%", up to and including its conversion; false when
+// the format ends before the conversion.
+bool ReadField(WStringView format, std::size_t& i, Field& field, ArgumentCursor& arguments)
+{
+    ReadFlags(format, i, field);
+    ReadWidth(format, i, field, arguments);
+    ReadPrecision(format, i, field, arguments);
+    ReadLengthModifiers(format, i, field);
+    if (i >= format.size())
+        return false;
+    field.conversion = format[i++];
+    return true;
+}
+
+void FormatField(WString& out, const Field& field, ArgumentCursor& arguments)
+{
+    switch (field.conversion) {
+    case u'%':
+        out.push_back(u'%');
+        break;
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+    case u'p':
+        FormatInteger(out, field, arguments.Take());
+        break;
+    case u'c':
+    case u'C':
+        FormatCharacter(out, field, arguments.Take());
+        break;
+    case u's':
+    case u'S':
+        FormatText(out, field, arguments.Take());
+        break;
+    default:
+        // An unknown conversion is written as it stands.
+        out.push_back(u'%');
+        out.push_back(field.conversion);
+        break;
+    }
+}
+
 }
 
 std::int64_t FormatArg::AsSigned() const
@@ -154,12 +319,7 @@ WString FormatWide(WStringView format, std::span<const FormatArg> args)
 {
     WString out;
     out.reserve(format.size() + 16 * args.size());
-    std::size_t next_arg = 0;
-    auto take = [&]() -> const FormatArg& {
-        static const FormatArg missing;
-        return next_arg < args.size() ? args[next_arg++] : missing;
-    };
-
+    ArgumentCursor arguments(args);
     std::size_t i = 0;
     while (i < format.size()) {
         char16_t c = format[i++];
@@ -171,105 +331,10 @@ WString FormatWide(WStringView format, std::span<const FormatArg> args)
             out.push_back(u'%');
             break;
         }
-
         Field field;
-        for (; i < format.size(); ++i) {
-            char16_t flag = format[i];
-            if (flag == u'-')
-                field.left = true;
-            else if (flag == u'0')
-                field.zero = true;
-            else if (flag == u'+')
-                field.plus = true;
-            else if (flag == u' ')
-                field.space = true;
-            else if (flag == u'#')
-                field.alternate = true;
-            else
-                break;
-        }
-        if (i < format.size() && format[i] == u'*') {
-            int width = static_cast<int>(take().AsSigned());
-            if (width < 0) {
-                field.left = true;
-                width = -width;
-            }
-            field.width = width;
-            ++i;
-        } else {
-            while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && field.width < 100000)
-                field.width = field.width * 10 + (format[i++] - u'0');
-        }
-        if (i < format.size() && format[i] == u'.') {
-            ++i;
-            field.precision = 0;
-            if (i < format.size() && format[i] == u'*') {
-                field.precision = static_cast<int>(take().AsSigned());
-                ++i;
-            } else {
-                while (i < format.size() && format[i] >= u'0' && format[i] <= u'9' && field.precision < 100000)
-                    field.precision = field.precision * 10 + (format[i++] - u'0');
-            }
-        }
-        while (i < format.size()) {
-            char16_t modifier = format[i];
-            if (modifier == u'h' || modifier == u'w' || modifier == u'l') {
-                if (modifier == u'l' && i + 1 < format.size() && format[i + 1] == u'l') {
-                    field.wide64 = true;
-                    ++i;
-                }
-                ++i;
-            } else if (modifier == u'I' && format.substr(i, 3) == u"I64") {
-                field.wide64 = true;
-                i += 3;
-            } else {
-                break;
-            }
-        }
-        if (i >= format.size())
+        if (!ReadField(format, i, field, arguments))
             break;
-        field.conversion = format[i++];
-
-        switch (field.conversion) {
-        case u'%':
-            out.push_back(u'%');
-            break;
-        case u'd':
-        case u'i':
-        case u'u':
-        case u'x':
-        case u'X':
-        case u'o':
-        case u'p':
-            FormatInteger(out, field, take());
-            break;
-        case u'c':
-        case u'C': {
-            const FormatArg& arg = take();
-            WString body;
-            if (arg.kind() == FormatArg::Kind::Wide || arg.kind() == FormatArg::Kind::Narrow)
-                body = arg.AsText().substr(0, 1);
-            else
-                body.push_back(static_cast<char16_t>(arg.AsUnsigned()));
-            field.zero = false;
-            Pad(out, field, std::move(body));
-            break;
-        }
-        case u's':
-        case u'S': {
-            WString body = take().AsText();
-            if (field.precision >= 0 && body.size() > static_cast<std::size_t>(field.precision))
-                body.resize(static_cast<std::size_t>(field.precision));
-            field.zero = false;
-            Pad(out, field, std::move(body));
-            break;
-        }
-        default:
-            // An unknown conversion is written as it stands.
-            out.push_back(u'%');
-            out.push_back(field.conversion);
-            break;
-        }
+        FormatField(out, field, arguments);
     }
     return out;
 }
