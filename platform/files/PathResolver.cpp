@@ -15,6 +15,142 @@ bool IsStateFolder(const CePath& path)
     return EqualsIgnoreCase(path.components().front(), u".device");
 }
 
+// The device root itself, which exists while the device is ready.
+bool ResolveRoot(const std::string& root, ResolvedPath& out)
+{
+    out.is_root = true;
+    out.host = root;
+    out.parent_host = root;
+    out.exists = ::stat(root.c_str(), &out.info) == 0;
+    out.parent_exists = out.exists;
+    if (!out.exists)
+        SetLastError(ERROR_NOT_READY);
+    return out.exists;
+}
+
+// The host state folder and what is in it are reported as missing;
+// creating them is refused by the callers.
+void ResolveStateFolder(const std::string& root, ResolvedPath& out)
+{
+    const auto& parts = out.ce.components();
+    out.parent_host = root;
+    out.leaf = Utf8FromWide(parts.front());
+    out.host = root + "/" + out.leaf;
+    out.parent_exists = parts.size() == 1;
+}
+
+// The host names of a path as it was given: the folder that holds its
+// last component, that component, and the two joined.
+struct NamesAsGiven {
+    std::string parent;
+    std::string leaf;
+    std::string path;
+};
+
+NamesAsGiven HostNamesAsGiven(const std::string& root, const std::vector<WString>& parts)
+{
+    NamesAsGiven given;
+    given.parent = root;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        given.parent += "/" + Utf8FromWide(parts[i]);
+    given.leaf = Utf8FromWide(parts.back());
+    given.path = given.parent + "/" + given.leaf;
+    return given;
+}
+
+// Fast path: the names as given exist (the usual case).
+bool ResolveAsGiven(const NamesAsGiven& given, ResolvedPath& out)
+{
+    if (::stat(given.path.c_str(), &out.info) != 0)
+        return false;
+    out.host = given.path;
+    out.parent_host = given.parent;
+    out.leaf = given.leaf;
+    out.exists = true;
+    out.parent_exists = true;
+    out.parent_device = out.info.st_dev;
+    return true;
+}
+
+// A host folder and a fresh stat of it.
+struct Folder {
+    std::string host;
+    struct stat info {};
+};
+
+// How the search for the folder that holds the last component ended.
+enum class ParentSearch {
+    Found,   // the folder is found
+    Missing, // a folder on the way is missing or is a file: the path is resolved
+    Failed,  // the device root is gone: the last error is set
+};
+
+// Walks the folders one by one, matching each without regard to case.
+ParentSearch WalkToParent(const std::string& root, const std::vector<WString>& parts, const NamesAsGiven& given,
+    Folder& parent, ResolvedPath& out)
+{
+    parent.host = root;
+    if (::stat(parent.host.c_str(), &parent.info) != 0) {
+        SetLastError(ERROR_NOT_READY);
+        return ParentSearch::Failed;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string next = parent.host + "/" + Utf8FromWide(parts[i]);
+        struct stat next_stat {};
+        if (::stat(next.c_str(), &next_stat) != 0) {
+            auto actual = DirectoryCache::Instance().Find(parent.host, parent.info, parts[i], next_stat);
+            if (!actual) {
+                out.host = given.path;
+                out.parent_host = parent.host;
+                out.leaf = given.leaf;
+                return ParentSearch::Missing;
+            }
+            next = parent.host + "/" + *actual;
+        }
+        if (!S_ISDIR(next_stat.st_mode)) {
+            out.host = given.path;
+            return ParentSearch::Missing;
+        }
+        parent.host = std::move(next);
+        parent.info = next_stat;
+    }
+    return ParentSearch::Found;
+}
+
+// The folder that holds the last component: the one named as given when
+// it exists, else the one the walk finds.
+ParentSearch FindParent(const std::string& root, const std::vector<WString>& parts, const NamesAsGiven& given,
+    Folder& parent, ResolvedPath& out)
+{
+    parent.host = given.parent;
+    if (::stat(parent.host.c_str(), &parent.info) == 0 && S_ISDIR(parent.info.st_mode))
+        return ParentSearch::Found;
+    return WalkToParent(root, parts, given, parent, out);
+}
+
+// The last component in its folder: a pattern as it stands, an existing
+// entry in its host case, a missing one as it was given.
+void ResolveLeaf(const Folder& parent, const std::string& leaf, bool allow_wildcards, ResolvedPath& out)
+{
+    const WString& name = out.ce.components().back();
+    out.parent_host = parent.host;
+    out.parent_exists = true;
+    out.parent_device = parent.info.st_dev;
+    if (allow_wildcards && HasWildcards(name)) {
+        out.leaf = leaf;
+        out.host = parent.host + "/" + leaf;
+        return;
+    }
+    if (auto actual = DirectoryCache::Instance().Find(parent.host, parent.info, name, out.info)) {
+        out.host = parent.host + "/" + *actual;
+        out.leaf = *actual;
+        out.exists = true;
+        return;
+    }
+    out.leaf = leaf;
+    out.host = parent.host + "/" + leaf;
+}
+
 }
 
 DWORD ResolvedPath::MissingError() const
@@ -32,91 +168,22 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
     }
     if (!out.ce.Parse(path, allow_wildcards))
         return false;
+    if (out.ce.IsRoot())
+        return ResolveRoot(root, out);
+    if (IsStateFolder(out.ce)) {
+        ResolveStateFolder(root, out);
+        return true;
+    }
 
     const auto& parts = out.ce.components();
-    if (parts.empty()) {
-        out.is_root = true;
-        out.host = root;
-        out.parent_host = root;
-        out.exists = ::stat(root.c_str(), &out.info) == 0;
-        out.parent_exists = out.exists;
-        if (!out.exists)
-            SetLastError(ERROR_NOT_READY);
-        return out.exists;
-    }
-    if (IsStateFolder(out.ce)) {
-        // Reported as missing; creating it is refused by the callers.
-        out.parent_host = root;
-        out.leaf = Utf8FromWide(parts.front());
-        out.host = root + "/" + out.leaf;
-        out.parent_exists = parts.size() == 1;
+    NamesAsGiven given = HostNamesAsGiven(root, parts);
+    if (ResolveAsGiven(given, out))
         return true;
-    }
-
-    std::string parent = root;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        parent += "/" + Utf8FromWide(parts[i]);
-    std::string leaf = Utf8FromWide(parts.back());
-
-    // Fast path: the names as given exist (the usual case).
-    std::string exact = parent + "/" + leaf;
-    if (::stat(exact.c_str(), &out.info) == 0) {
-        out.host = exact;
-        out.parent_host = parent;
-        out.leaf = leaf;
-        out.exists = true;
-        out.parent_exists = true;
-        out.parent_device = out.info.st_dev;
-        return true;
-    }
-
-    struct stat folder {};
-    bool parent_found = ::stat(parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
-    if (!parent_found) {
-        // Walk the folders one by one, matching each without regard to case.
-        parent = root;
-        if (::stat(parent.c_str(), &folder) != 0) {
-            SetLastError(ERROR_NOT_READY);
-            return false;
-        }
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            std::string next = parent + "/" + Utf8FromWide(parts[i]);
-            struct stat next_stat {};
-            if (::stat(next.c_str(), &next_stat) != 0) {
-                auto actual = DirectoryCache::Instance().Find(parent, folder, parts[i], next_stat);
-                if (!actual) {
-                    out.host = exact;
-                    out.parent_host = parent;
-                    out.leaf = leaf;
-                    return true;
-                }
-                next = parent + "/" + *actual;
-            }
-            if (!S_ISDIR(next_stat.st_mode)) {
-                out.host = exact;
-                return true;
-            }
-            parent = std::move(next);
-            folder = next_stat;
-        }
-    }
-
-    out.parent_host = parent;
-    out.parent_exists = true;
-    out.parent_device = folder.st_dev;
-    if (allow_wildcards && HasWildcards(parts.back())) {
-        out.leaf = leaf;
-        out.host = parent + "/" + leaf;
-        return true;
-    }
-    if (auto actual = DirectoryCache::Instance().Find(parent, folder, parts.back(), out.info)) {
-        out.host = parent + "/" + *actual;
-        out.leaf = *actual;
-        out.exists = true;
-        return true;
-    }
-    out.leaf = leaf;
-    out.host = parent + "/" + leaf;
+    Folder parent;
+    ParentSearch search = FindParent(root, parts, given, parent, out);
+    if (search != ParentSearch::Found)
+        return search == ParentSearch::Missing;
+    ResolveLeaf(parent, given.leaf, allow_wildcards, out);
     return true;
 }
 
