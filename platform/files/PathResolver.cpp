@@ -3,6 +3,7 @@
 #include "platform/core/DeviceRoot.h"
 #include "platform/core/LastError.h"
 #include "platform/files/DirectoryCache.h"
+#include "platform/files/HostVolumes.h"
 
 namespace ce {
 
@@ -37,6 +38,30 @@ void ResolveStateFolder(const std::string& root, ResolvedPath& out)
     out.leaf = Utf8FromWide(parts.front());
     out.host = root + "/" + out.leaf;
     out.parent_exists = parts.size() == 1;
+}
+
+// A bound volume's own folder, or anything below a volume that is not there
+// (a card slot without a card): the volume stands in the root as a folder
+// that exists only while it is there.
+void ResolveVolume(
+    const std::string& root, const HostVolumes::Volume& volume, const std::vector<WString>& below, ResolvedPath& out)
+{
+    out.host = volume.host_path;
+    for (const WString& part : below)
+        out.host += "/" + Utf8FromWide(part);
+    if (!below.empty()) {
+        // Below a volume that is not there: a folder on the way is missing.
+        out.leaf = Utf8FromWide(below.back());
+        out.parent_host = out.host.substr(0, out.host.rfind('/'));
+        return;
+    }
+    out.parent_host = root;
+    out.leaf = Utf8FromWide(volume.name);
+    out.parent_exists = true;
+    struct stat root_info {};
+    if (::stat(root.c_str(), &root_info) == 0)
+        out.parent_device = root_info.st_dev;
+    out.exists = HostVolumes::Present(volume) && ::stat(volume.host_path.c_str(), &out.info) == 0;
 }
 
 // The host names of a path as it was given: the folder that holds its
@@ -175,12 +200,26 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
         return true;
     }
 
-    const auto& parts = out.ce.components();
-    NamesAsGiven given = HostNamesAsGiven(root, parts);
+    // A volume the unit keeps in a folder of its own stands for the root of
+    // the path's other components.
+    std::string base = root;
+    const std::vector<WString>* parts = &out.ce.components();
+    std::vector<WString> below_volume;
+    if (const HostVolumes::Volume* volume = HostVolumes::Find(parts->front())) {
+        below_volume.assign(parts->begin() + 1, parts->end());
+        if (below_volume.empty() || !HostVolumes::Present(*volume)) {
+            ResolveVolume(root, *volume, below_volume, out);
+            return true;
+        }
+        base = volume->host_path;
+        parts = &below_volume;
+    }
+
+    NamesAsGiven given = HostNamesAsGiven(base, *parts);
     if (ResolveAsGiven(given, out))
         return true;
     Folder parent;
-    ParentSearch search = FindParent(root, parts, given, parent, out);
+    ParentSearch search = FindParent(base, *parts, given, parent, out);
     if (search != ParentSearch::Found)
         return search == ParentSearch::Missing;
     ResolveLeaf(parent, given.leaf, allow_wildcards, out);

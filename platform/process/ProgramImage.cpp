@@ -1,8 +1,8 @@
 #include "platform/process/ProgramImage.h"
 
-#include "platform/core/DeviceRoot.h"
 #include "platform/core/LastError.h"
 #include "platform/core/UniqueFd.h"
+#include "platform/files/HostVolumes.h"
 #include "platform/files/PathResolver.h"
 #include "platform/process/ProcessList.h"
 
@@ -52,13 +52,8 @@ bool ProgramImage::Find(WStringView file)
     if (resolved.IsDirectory())
         return FailWith(ERROR_ACCESS_DENIED);
     m_host_path = resolved.host;
-    // Below the root, the host path spells the CE path with the files' case.
-    std::string below_root = m_host_path.substr(DeviceRoot::HostPath().size());
-    for (char& c : below_root) {
-        if (c == '/')
-            c = '\\';
-    }
-    m_ce_path = WideFromUtf8(below_root);
+    // The host path spells the CE path with the files' case.
+    m_ce_path = HostVolumes::CePathOf(m_host_path).value_or(path);
     return ReadHead();
 }
 
