@@ -3,9 +3,11 @@
 #include "platform/core/DeviceRoot.h"
 #include "platform/devices/DeviceTrace.h"
 #include "platform/devices/DeviceValue.h"
+#include "platform/devices/ProblemReport.h"
 #include "platform/devices/TerminalIoctl.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace ce {
 
@@ -16,6 +18,35 @@ constexpr const char* kName = "BKL1:";
 DeviceValue StoredValue()
 {
     return DeviceValue("backlight", BacklightDriver::kFactoryValue);
+}
+
+struct BoundPanel {
+    std::mutex mutex;
+    std::optional<SysfsBacklight> panel;
+    ProblemReport report { kName };
+};
+
+BoundPanel& Bound()
+{
+    static BoundPanel& bound = *new BoundPanel;
+    return bound;
+}
+
+// Lights the bound panel, if any.
+bool LightPanel(DWORD value, DeviceTrace::Entry& entry)
+{
+    BoundPanel& bound = Bound();
+    std::lock_guard lock(bound.mutex);
+    if (!bound.panel)
+        return true;
+    std::string problem;
+    if (bound.panel->Set(value, problem)) {
+        bound.report.Worked();
+        return true;
+    }
+    entry.Text("problem", problem);
+    bound.report.Failed(problem);
+    return false;
 }
 
 }
@@ -46,7 +77,7 @@ BOOL BacklightDriver::IoControl(DWORD code, const void* in, DWORD in_size, void*
             DWORD value = 0;
             std::memcpy(&value, in, sizeof value);
             entry.Number("value", value);
-            if (!SetValue(value))
+            if (!LightPanel(value, entry) || !SetValue(value))
                 error = ERROR_WRITE_FAULT;
         }
     } else if (code == IOCTL_BKL_GET_LEVEL) {
@@ -64,6 +95,21 @@ BOOL BacklightDriver::IoControl(DWORD code, const void* in, DWORD in_size, void*
     }
     entry.Result(error == ERROR_SUCCESS, error).Write();
     return error == ERROR_SUCCESS ? TRUE : FailWith(error);
+}
+
+void BacklightDriver::Bind(std::optional<SysfsBacklight> panel)
+{
+    BoundPanel& bound = Bound();
+    std::lock_guard lock(bound.mutex);
+    bound.panel = std::move(panel);
+    bound.report.Worked();
+}
+
+const SysfsBacklight* BacklightDriver::Panel()
+{
+    BoundPanel& bound = Bound();
+    std::lock_guard lock(bound.mutex);
+    return bound.panel ? &*bound.panel : nullptr;
 }
 
 DWORD BacklightDriver::Value()

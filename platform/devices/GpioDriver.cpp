@@ -5,6 +5,7 @@
 #include "platform/devices/TerminalIoctl.h"
 
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -21,6 +22,26 @@ constexpr const char* kName = "PIO1:";
 constexpr int kPollMilliseconds = 20;
 constexpr int kWatchedPollMilliseconds = 500;
 
+struct InputBinding {
+    std::mutex mutex;
+    std::vector<std::string> devices;
+    std::vector<InputKeys::Binding> bindings;
+};
+
+InputBinding& BoundInput()
+{
+    static InputBinding& bound = *new InputBinding;
+    return bound;
+}
+
+}
+
+void GpioDriver::BindInput(std::vector<std::string> devices, std::vector<InputKeys::Binding> bindings)
+{
+    InputBinding& bound = BoundInput();
+    std::lock_guard lock(bound.mutex);
+    bound.devices = std::move(devices);
+    bound.bindings = std::move(bindings);
 }
 
 std::shared_ptr<StreamObject> GpioDriver::Open(DWORD access, DWORD& error)
@@ -45,6 +66,12 @@ GpioDriver::GpioDriver()
     : m_notify_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
 {
     WatchQueue();
+    InputBinding& bound = BoundInput();
+    std::lock_guard lock(bound.mutex);
+    if (!bound.devices.empty()) {
+        m_input = std::make_unique<InputKeys>(bound.devices, bound.bindings);
+        m_input->Service(m_input_events);
+    }
 }
 
 void GpioDriver::WatchQueue()
@@ -66,9 +93,13 @@ void GpioDriver::OnClose()
 
 void GpioDriver::Sleep()
 {
-    pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { m_notify_fd.get(), POLLIN, 0 } };
     bool watched = m_watch >= 0;
-    int result = ::poll(fds, watched ? 2 : 1, watched ? kWatchedPollMilliseconds : kPollMilliseconds);
+    std::vector<pollfd> fds { { m_wake.fd(), POLLIN, 0 }, { watched ? m_notify_fd.get() : -1, POLLIN, 0 } };
+    if (m_input)
+        m_input->AppendPollFds(fds);
+    int result = ::poll(fds.data(), fds.size(), watched ? kWatchedPollMilliseconds : kPollMilliseconds);
+    if (m_input)
+        m_input->Service(m_input_events);
     if (result <= 0 || !(fds[1].revents & POLLIN))
         return;
     alignas(inotify_event) char buffer[4096];
@@ -90,6 +121,11 @@ std::optional<GpioEvent> GpioDriver::WaitForEvent()
     while (!m_closed.load()) {
         if (m_watch < 0)
             WatchQueue();
+        if (!m_input_events.empty()) {
+            GpioEvent event = m_input_events.front();
+            m_input_events.pop_front();
+            return event;
+        }
         // The watch is in place before the queue is looked at, so an event
         // posted in between still wakes the sleep below.
         if (auto event = GpioEventQueue::Take())

@@ -1,8 +1,13 @@
 #include "platform/devices/WaveOut.h"
 
 #include "platform/core/LastError.h"
+#include "platform/devices/AlsaMixer.h"
 #include "platform/devices/DeviceTrace.h"
 #include "platform/devices/DeviceValue.h"
+#include "platform/devices/ProblemReport.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -16,6 +21,39 @@ ce::DeviceValue VolumeValue()
 ce::DeviceValue RefuseValue()
 {
     return ce::DeviceValue("wave.refuse", 0);
+}
+
+struct BoundMixer {
+    std::mutex mutex;
+    std::shared_ptr<ce::AlsaMixer> mixer;
+};
+
+BoundMixer& Bound()
+{
+    static BoundMixer& bound = *new BoundMixer;
+    return bound;
+}
+
+ce::ProblemReport& MixerReport()
+{
+    static ce::ProblemReport& report = *new ce::ProblemReport("wave output:");
+    return report;
+}
+
+// Moves the bound mixer, if any, to the level of `volume`.
+bool MoveMixer(DWORD volume, ce::DeviceTrace::Entry& entry)
+{
+    std::shared_ptr<ce::AlsaMixer> mixer = ce::WaveOutDevice::Mixer();
+    if (!mixer)
+        return true;
+    std::string problem;
+    if (mixer->SetLevel(ce::AlsaMixer::LevelOfWord(volume), problem)) {
+        MixerReport().Worked();
+        return true;
+    }
+    entry.Text("problem", problem);
+    MixerReport().Failed(problem);
+    return false;
 }
 
 // Device 0, by number or as the null handle.
@@ -33,7 +71,7 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume)
     MMRESULT result = MMSYSERR_NOERROR;
     if (!IsDeviceZero(device))
         result = MMSYSERR_INVALHANDLE;
-    else if (ce::WaveOutDevice::Refuses() || !ce::WaveOutDevice::SetVolume(volume))
+    else if (ce::WaveOutDevice::Refuses() || !MoveMixer(volume, entry) || !ce::WaveOutDevice::SetVolume(volume))
         result = MMSYSERR_ERROR;
     entry.Number("result", result).Write();
     return result;
@@ -47,8 +85,19 @@ MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume)
         result = MMSYSERR_INVALHANDLE;
     else if (!volume)
         result = MMSYSERR_INVALPARAM;
-    else
+    else if (std::shared_ptr<ce::AlsaMixer> mixer = ce::WaveOutDevice::Mixer()) {
+        std::string problem;
+        if (std::optional<int> level = mixer->Level(problem)) {
+            *volume = ce::WaveOutDevice::WordOfLevel(*level);
+            MixerReport().Worked();
+        } else {
+            entry.Text("problem", problem);
+            MixerReport().Failed(problem);
+            result = MMSYSERR_ERROR;
+        }
+    } else {
         *volume = ce::WaveOutDevice::Volume();
+    }
     if (result == MMSYSERR_NOERROR)
         entry.Hex("volume", *volume);
     entry.Number("result", result).Write();
@@ -56,6 +105,26 @@ MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume)
 }
 
 namespace ce {
+
+void WaveOutDevice::Bind(std::shared_ptr<AlsaMixer> mixer)
+{
+    BoundMixer& bound = Bound();
+    std::lock_guard lock(bound.mutex);
+    bound.mixer = std::move(mixer);
+}
+
+std::shared_ptr<AlsaMixer> WaveOutDevice::Mixer()
+{
+    BoundMixer& bound = Bound();
+    std::lock_guard lock(bound.mutex);
+    return bound.mixer;
+}
+
+DWORD WaveOutDevice::WordOfLevel(int level)
+{
+    DWORD byte = level >= 10 ? 255 : static_cast<DWORD>(std::max(level, 0) * 25);
+    return byte * 0x01010101u;
+}
 
 DWORD WaveOutDevice::Volume()
 {

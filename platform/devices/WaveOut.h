@@ -4,6 +4,8 @@
 
 #include "platform/core/Win32Types.h"
 
+#include <memory>
+
 using HWAVEOUT = struct HWAVEOUT__*;
 using MMRESULT = UINT;
 
@@ -21,11 +23,22 @@ MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume);
 
 namespace ce {
 
+class AlsaMixer;
+
 // The simulated audio device: its volume word in ROOT/.device/wave.volume
 // (full volume on a new terminal) and a switch in ROOT/.device/wave.refuse
-// that makes it refuse volume changes, as a faulty codec would.
+// that makes it refuse volume changes, as a faulty codec would. On a unit
+// whose profile names a mixer element, the volume moves that element too
+// and is read back from it (AlsaMixer says how levels map onto it).
 class WaveOutDevice {
 public:
+    static void Bind(std::shared_ptr<AlsaMixer> mixer);
+    static std::shared_ptr<AlsaMixer> Mixer();
+
+    // The volume word of level 0 to 10: each channel byte 25 x level, and
+    // 255 for level 10.
+    static DWORD WordOfLevel(int level);
+
     static DWORD Volume();
     static bool SetVolume(DWORD volume);
 
