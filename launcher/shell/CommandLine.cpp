@@ -8,8 +8,8 @@
 
 namespace launcher::shell {
 
-std::optional<CommandLine> CommandLine::Parse(
-    const std::vector<std::string>& arguments, const char* environmentRoot, std::string& error)
+std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments, const char* environmentRoot,
+    std::string& error, const char* environmentProfile)
 {
     CommandLine line;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -21,6 +21,14 @@ std::optional<CommandLine> CommandLine::Parse(
             line.log_stderr = true;
         } else if (word == "--headless") {
             line.headless = true;
+        } else if (word == "--devices") {
+            line.devices = true;
+        } else if (word == "--profile") {
+            if (!has_value || arguments[i + 1].empty()) {
+                error = "--profile needs a file";
+                return std::nullopt;
+            }
+            line.profile = arguments[++i];
         } else if (word == "--root") {
             if (!has_value || arguments[i + 1].empty()) {
                 error = "--root needs a folder";
@@ -47,7 +55,13 @@ std::optional<CommandLine> CommandLine::Parse(
     }
     if (line.root.empty() && environmentRoot)
         line.root = environmentRoot;
-    if (line.root.empty() && !line.help) {
+    if (line.profile.empty() && environmentProfile)
+        line.profile = environmentProfile;
+    if (line.devices && line.profile.empty()) {
+        error = "--devices needs a device profile: give --profile FILE or set CE_PROFILE";
+        return std::nullopt;
+    }
+    if (line.root.empty() && !line.help && !line.devices) {
         error = "no device root: give --root DIR or set CE_ROOT";
         return std::nullopt;
     }

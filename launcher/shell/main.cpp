@@ -13,6 +13,7 @@
 #include "shell/ProgramResources.h"
 #include "shell/StartUp.h"
 #include "shell/TerminationSignals.h"
+#include "shell/UnitProfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +23,14 @@ using launcher::shell::CommandLine;
 int main(int argc, char** argv)
 {
     std::string error;
-    auto options = CommandLine::Parse({ argv + 1, argv + argc }, std::getenv("CE_ROOT"), error);
+    auto options
+        = CommandLine::Parse({ argv + 1, argv + argc }, std::getenv("CE_ROOT"), error, std::getenv("CE_PROFILE"));
     if (options && options->help) {
         std::printf("%s\n%s", CommandLine::kUsage, CommandLine::kHelp);
         return 0;
     }
+    if (options && options->devices)
+        return launcher::shell::UnitProfile::PrintDevices(options->profile);
     if (options)
         error = CommandLine::CheckRoot(options->root);
     if (!error.empty()) {
@@ -40,6 +44,8 @@ int main(int argc, char** argv)
         ce::Clock::Instance().SetScale(*options->time_scale);
     if (options->log_stderr)
         ce::DebugLog::SetEcho(true);
+    if (std::optional<int> exit_code = launcher::shell::UnitProfile::Use(options->profile))
+        return *exit_code;
     ce::TerminalDevices::Install();
     const char* display = std::getenv("DISPLAY");
     if (!options->headless && display && *display && !ce::X11Display::InstallIfAvailable()) {

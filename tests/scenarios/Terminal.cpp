@@ -125,13 +125,13 @@ void TerminalScenario::SetUsageLock() const
     m_device.WriteFile("ResidentFlash/Quilmet/UseBlock", "");
 }
 
-void TerminalScenario::StartLauncher(double time_scale)
+void TerminalScenario::StartLauncher(double time_scale, const std::vector<std::string>& options)
 {
     std::ostringstream scale;
     scale << time_scale;
-    m_launcher = std::make_unique<ChildProcess>(
-        std::vector<std::string> { LAUNCHER_PATH, "--root", m_device.root().string(), "--time-scale", scale.str() },
-        m_device.Host(".device/launcher.out").string());
+    std::vector<std::string> argv { LAUNCHER_PATH, "--root", m_device.root().string(), "--time-scale", scale.str() };
+    argv.insert(argv.end(), options.begin(), options.end());
+    m_launcher = std::make_unique<ChildProcess>(argv, m_device.Host(".device/launcher.out").string());
     ASSERT_TRUE(WaitFor([&] {
         return Termctl({ "find", "--class", "LAUNCHER" }).exit_code == 0;
     })) << Slurp(m_device.Host(".device/launcher.out"));

@@ -50,8 +50,9 @@ protected:
     // started from outside are not affected.
     void SetUsageLock() const;
 
-    // Starts the launcher and waits for its main window.
-    void StartLauncher(double time_scale = kTimeScale);
+    // Starts the launcher, with further options of its command line, and
+    // waits for its main window.
+    void StartLauncher(double time_scale = kTimeScale, const std::vector<std::string>& options = {});
     // Ends it with the signal; its exit code, or -1 when it did not end.
     int StopLauncher(int signal);
     ChildProcess& launcher() { return *m_launcher; }

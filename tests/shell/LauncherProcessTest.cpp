@@ -207,6 +207,32 @@ TEST_F(LauncherProcess, ADisplayThatCannotBeOpenedEndsItWithCode3UnlessHeadlessI
     EXPECT_EQ(m_device.ReadFile("ResidentFlash/state.dat"), std::string("\0\7\0\0\0\4\0\0\0", 9));
 }
 
+TEST_F(LauncherProcess, DevicesPrintsTheProfilesBindingsAndAProfileThatCannotBeReadEndsItWithCode4)
+{
+    m_device.MakeFolder("unit/lcd");
+    m_device.WriteFile("unit/lcd/max_brightness", "255\n");
+    m_device.WriteFile("unit/lcd/brightness", "0\n");
+    m_device.WriteFile("unit/profile.ini",
+        "[backlight]\nsysfs = " + m_device.Host("unit/lcd").string()
+            + "\n[keys]\ndevice = " + m_device.Host("unit/keys").string() + "\nvolume_up = KEY_LOUDER\n");
+    const std::string profile = m_device.Host("unit/profile.ini").string();
+
+    ChildProcess devices({ LAUNCHER_PATH, "--profile", profile, "--devices" }, Output());
+    EXPECT_EQ(devices.Wait(10000), 1) << "a binding does not work";
+    std::string lines = Slurp(Output());
+    for (const std::string& line : {
+             profile + ":5: volume_up = \"KEY_LOUDER\" is not the name of a key or a switch",
+             "backlight = " + m_device.Host("unit/lcd").string() + ": bound and working (max_brightness 255",
+             "keys device = " + m_device.Host("unit/keys").string() + ": missing (No such file or directory)",
+         })
+        EXPECT_NE(lines.find(line), std::string::npos) << line << " not in:\n" << lines;
+
+    // A profile that cannot be read is never guessed at.
+    auto launcher = StartLauncher({ "--profile", m_device.Host("unit/none.ini").string() });
+    EXPECT_EQ(launcher->Wait(10000), 4);
+    EXPECT_NE(Slurp(Output()).find("cannot read the device profile"), std::string::npos) << Slurp(Output());
+}
+
 TEST_F(LauncherProcess, AMissingOrUnusableRootIsRefusedWithCode2)
 {
     for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>> {

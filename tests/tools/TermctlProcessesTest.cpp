@@ -4,6 +4,7 @@
 
 #include "platform/Win32.h"
 #include "support/TempDevice.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,26 @@ TEST_F(TermctlProcesses, RunStartsAProgramThatPsListsUntilItEnds)
     m_device.WriteFile("stop", "");
     EXPECT_TRUE(PsShows(id + " DMBPlayer.exe", false)) << "an ended program is no longer listed";
     EXPECT_EQ(m_device.ReadFile("args.txt"), "1|TPEG Only") << "the words are one command line";
+}
+
+TEST_F(TermctlProcesses, OnAUnitRunFindsProgramsInTheVolumesOfItsProfile)
+{
+    testing_support::TempFolder unit("unit");
+    unit.WriteFile("flash/Tools/Check.exe", "#!/bin/sh\necho \"$CE_MODULE_PATH\" > \"$CE_ROOT/module.txt\"\n");
+    ASSERT_EQ(::chmod(unit.Host("flash/Tools/Check.exe").c_str(), 0755), 0);
+    unit.WriteFile("unit.ini", "[volumes]\nResidentFlash = " + unit.Host("flash").string() + "\n");
+    ::setenv("CE_PROFILE", unit.Host("unit.ini").c_str(), 1);
+    TermctlResult run = RunTermctl({ "run", "\\residentflash\\tools\\check.exe" });
+    TermctlResult bad;
+    ::setenv("CE_PROFILE", unit.Host("missing.ini").c_str(), 1);
+    bad = RunTermctl({ "ps" });
+    ::unsetenv("CE_PROFILE");
+
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(PsShows(run.out.substr(0, run.out.find('\n')) + " Check.exe", false));
+    EXPECT_EQ(m_device.ReadFile("module.txt"), "\\ResidentFlash\\Tools\\Check.exe\n") << "its own name, as on the unit";
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("cannot read the device profile"), std::string::npos) << bad.err;
 }
 
 TEST_F(TermctlProcesses, MemoryIsReadAndSetFromOutside)

@@ -42,10 +42,10 @@ TermctlResult RunTermctl(const std::vector<std::string>& arguments, bool with_ro
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Without a root given, the child must not find one in the environment;
-    // the X display is passed on, and the search path for the programs it
-    // starts.
+    // the X display is passed on, the search path for the programs it
+    // starts, and a unit's device profile.
     std::vector<std::string> variables;
-    for (const char* name : { "DISPLAY", "PATH" }) {
+    for (const char* name : { "DISPLAY", "PATH", "CE_PROFILE" }) {
         if (const char* value = std::getenv(name))
             variables.push_back(std::string(name) + "=" + value);
     }

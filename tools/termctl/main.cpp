@@ -4,9 +4,13 @@
 #include "Commands.h"
 
 #include "platform/core/DeviceRoot.h"
+#include "platform/devices/DeviceProfile.h"
+#include "platform/files/HostVolumes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,10 +88,32 @@ void PrintUsage(FILE* out)
 {
     std::fprintf(out,
         "usage: termctl [--root DIR] COMMAND ...\n\n"
-        "The device root is --root DIR, or else the environment variable CE_ROOT.\n\ncommands:\n");
+        "The device root is --root DIR, or else the environment variable CE_ROOT. On a unit, CE_PROFILE names\n"
+        "its device profile, whose volumes CE paths resolve into.\n\ncommands:\n");
     for (const Command& command : kCommands)
         std::fprintf(out, "  %-11s%s\n", command.name, command.summary);
     std::fprintf(out, "\n'termctl COMMAND --help' tells more.\n");
+}
+
+// On a unit (CE_PROFILE), CE paths below the volumes its profile binds
+// resolve as the launcher resolves them. termctl plays the rest of the
+// hardware as on the simulated terminal.
+bool UseUnitVolumes(const char* command)
+{
+    const char* path = std::getenv("CE_PROFILE");
+    if (!path || !*path)
+        return true;
+    std::string error;
+    std::optional<ce::DeviceProfile> profile = ce::DeviceProfile::Read(path, error);
+    if (!profile) {
+        std::fprintf(stderr, "termctl %s: %s\n", command, error.c_str());
+        return false;
+    }
+    std::vector<ce::HostVolumes::Volume> volumes;
+    for (const ce::DeviceProfile::Volume& volume : profile->volumes)
+        volumes.push_back({ volume.name, volume.host_path });
+    ce::HostVolumes::Bind(std::move(volumes));
+    return true;
 }
 
 }
@@ -118,6 +144,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "termctl %s: no device root (give --root DIR or set CE_ROOT)\n", command.name);
             return kExitUsage;
         }
+        if (!UseUnitVolumes(command.name))
+            return kExitUsage;
         try {
             return command.run(arguments);
         } catch (const UsageError& error) {
