@@ -244,11 +244,17 @@ void InputKeys::Record(unsigned type, unsigned code, int value, std::deque<GpioE
 
 void InputKeys::ReportSwitches(const Device& device, std::deque<GpioEvent>& events)
 {
+    // A key already held is taken as held, without a press the driver
+    // never saw; a switch already on is reported.
+    BitSet<KEY_CNT> keys;
     BitSet<SW_CNT> switches;
-    if (::ioctl(device.fd.get(), EVIOCGSW(sizeof switches.bytes), switches.bytes) < 0)
-        return;
-    for (const Binding& binding : m_bindings) {
-        if (binding.type == EV_SW && switches.Has(binding.code))
+    bool have_keys = ::ioctl(device.fd.get(), EVIOCGKEY(sizeof keys.bytes), keys.bytes) >= 0;
+    bool have_switches = ::ioctl(device.fd.get(), EVIOCGSW(sizeof switches.bytes), switches.bytes) >= 0;
+    for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+        const Binding& binding = m_bindings[i];
+        if (binding.type == EV_KEY && have_keys && keys.Has(binding.code))
+            m_state[i] = kLevelActive;
+        else if (binding.type == EV_SW && have_switches && switches.Has(binding.code))
             Record(EV_SW, binding.code, 1, events);
     }
 }

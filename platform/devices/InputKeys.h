@@ -19,8 +19,9 @@ namespace ce {
 //
 // A device is a path (/dev/input/by-path/...) or "name:NAME", the first
 // input device of that name. A device node is grabbed, so that the keys
-// reach only the terminal, and a switch already on when it opens is
-// reported at once; a FIFO stands in for a device without either. A device
+// reach only the terminal, a switch already on when it opens is reported
+// at once, and a key already held is only noted; a FIFO stands in for a
+// device without any of that. A device
 // that goes (unplugged, a driver reloaded) is opened again when its folder
 // shows it back, so nothing polls for it.
 class InputKeys {
@@ -63,7 +64,7 @@ private:
     bool Open(Device& device, std::deque<GpioEvent>& events);
     void Read(Device& device, std::deque<GpioEvent>& events);
     void Record(unsigned type, unsigned code, int value, std::deque<GpioEvent>& events);
-    void ReportSwitches(const Device& device, std::deque<GpioEvent>& events);
+    void ReportSwitches(const Device& device, std::deque<GpioEvent>& events); // and notes held keys
     void Resync(const Device& device, std::deque<GpioEvent>& events);
 
     std::vector<Device> m_devices;
