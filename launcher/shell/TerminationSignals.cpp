@@ -1,5 +1,6 @@
 #include "shell/TerminationSignals.h"
 
+#include "platform/window/ServiceNotifier.h"
 #include "platform/window/WindowApi.h"
 #include "shell/MainWindow.h"
 
@@ -62,8 +63,11 @@ void TerminationSignals::Watch()
             return;
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info {};
-            if (::read(m_signals.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            if (::read(m_signals.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
                 pending = true;
+                // The end begins now: a service manager hears it at once.
+                ce::ServiceNotifier::Stopping();
+            }
         }
         if (!pending)
             continue;

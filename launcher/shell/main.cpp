@@ -8,6 +8,7 @@
 #include "platform/core/WideString.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
+#include "platform/window/ServiceNotifier.h"
 #include "platform/x11/X11Display.h"
 #include "shell/CommandLine.h"
 #include "shell/ProgramResources.h"
@@ -56,6 +57,11 @@ int main(int argc, char** argv)
     }
     launcher::shell::RegisterProgramResources();
 
+    // Run as a service, the launcher tells systemd when its home screen is
+    // up, that its message loop turns, and that it ends.
+    ce::ServiceNotifier::Start();
     WCHAR no_arguments[] = u"";
-    return launcher::shell::WinMain(ce::MainModule::Handle(), nullptr, no_arguments, SW_SHOW);
+    int exit_code = launcher::shell::WinMain(ce::MainModule::Handle(), nullptr, no_arguments, SW_SHOW);
+    ce::ServiceNotifier::Stopping();
+    return exit_code;
 }

@@ -309,11 +309,18 @@ bool MessageQueue::Hung()
     return !m_waiting && Clock::Instance().Now() - m_last_retrieval > kHungAfter;
 }
 
+MessageQueue::Liveness MessageQueue::Look()
+{
+    std::lock_guard lock(m_mutex);
+    return Liveness { m_waiting, m_waits, m_last_look };
+}
+
 bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, bool wait)
 {
     {
         std::lock_guard lock(m_mutex);
         m_last_retrieval = Clock::Instance().Now();
+        m_last_look = std::chrono::steady_clock::now();
     }
     while (true) {
         ThreadStop::Check();
@@ -377,12 +384,14 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
     {
         std::lock_guard lock(m_mutex);
         m_waiting = true;
+        ++m_waits;
     }
     poll(fds, count, timeout);
     {
         std::lock_guard lock(m_mutex);
         m_waiting = false;
         m_last_retrieval = Clock::Instance().Now();
+        m_last_look = std::chrono::steady_clock::now();
     }
     m_wake.Drain();
 }

@@ -4,6 +4,7 @@
 #include "platform/window/SentMessage.h"
 #include "platform/window/WindowTypes.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -75,6 +76,16 @@ public:
     bool Hung();
     static constexpr std::uint64_t kHungAfter = 5000;
 
+    // How the thread's loop turns, in host time, for a service watchdog:
+    // whether it waits for messages now, how many waits it began, and when
+    // it last looked for messages or woke from a wait.
+    struct Liveness {
+        bool waiting { false };
+        std::uint64_t waits { 0 };
+        std::chrono::steady_clock::time_point last_look {};
+    };
+    Liveness Look();
+
 private:
     struct Timer {
         HWND hwnd { nullptr };
@@ -111,6 +122,8 @@ private:
     bool m_alive { true };
     bool m_waiting { false };
     std::uint64_t m_last_retrieval { 0 };
+    std::uint64_t m_waits { 0 };
+    std::chrono::steady_clock::time_point m_last_look { std::chrono::steady_clock::now() };
 };
 
 }

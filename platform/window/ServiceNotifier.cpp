@@ -1,0 +1,131 @@
+#include "platform/window/ServiceNotifier.h"
+
+#include "platform/window/MessageQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace ce {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How often the loop is looked at until it is ready.
+constexpr auto kReadyLook = std::chrono::milliseconds(10);
+
+struct Systemd {
+    int (*notify)(int unset_environment, const char* state) { nullptr };
+    int (*watchdog_enabled)(int unset_environment, std::uint64_t* usec) { nullptr };
+};
+
+const Systemd& Library()
+{
+    static const Systemd systemd = [] {
+        Systemd bound;
+        void* library = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return bound;
+        bound.notify = reinterpret_cast<decltype(bound.notify)>(::dlsym(library, "sd_notify"));
+        bound.watchdog_enabled
+            = reinterpret_cast<decltype(bound.watchdog_enabled)>(::dlsym(library, "sd_watchdog_enabled"));
+        if (!bound.notify || !bound.watchdog_enabled)
+            return Systemd {};
+        return bound;
+    }();
+    return systemd;
+}
+
+class Notifier {
+public:
+    Notifier(std::shared_ptr<MessageQueue> loop, SteadyClock::duration ping_every)
+        : m_loop(std::move(loop))
+        , m_ping_every(ping_every)
+    {
+        m_thread = std::thread([this] { Run(); });
+        m_thread.detach();
+    }
+
+    void Stopping()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        Library().notify(0, "STOPPING=1");
+    }
+
+private:
+    void Run()
+    {
+        std::uint64_t waits_at_start = m_loop->Look().waits;
+        bool ready = false;
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            auto pause = ready ? m_ping_every : kReadyLook;
+            if (ready && m_ping_every == SteadyClock::duration::zero())
+                pause = std::chrono::hours(24);
+            m_changed.wait_for(lock, pause);
+            if (m_stopping)
+                return;
+            MessageQueue::Liveness loop = m_loop->Look();
+            if (!ready && loop.waits > waits_at_start) {
+                ready = true;
+                Library().notify(0, "READY=1");
+                continue;
+            }
+            if (ready && m_ping_every != SteadyClock::duration::zero()
+                && (loop.waiting || SteadyClock::now() - loop.last_look < m_ping_every))
+                Library().notify(0, "WATCHDOG=1");
+        }
+    }
+
+    std::shared_ptr<MessageQueue> m_loop;
+    SteadyClock::duration m_ping_every;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stopping { false };
+    std::thread m_thread;
+};
+
+// Never destroyed: its thread may still speak while the process ends.
+Notifier*& Active()
+{
+    static Notifier* notifier = nullptr;
+    return notifier;
+}
+
+}
+
+void ServiceNotifier::Start()
+{
+    const char* socket = std::getenv("NOTIFY_SOCKET");
+    if (!socket || !*socket || Active())
+        return;
+    const Systemd& systemd = Library();
+    if (!systemd.notify)
+        return;
+    std::uint64_t usec = 0;
+    SteadyClock::duration ping_every = SteadyClock::duration::zero();
+    if (systemd.watchdog_enabled(0, &usec) > 0 && usec > 0)
+        ping_every = std::chrono::microseconds(usec / 2);
+    Active() = new Notifier(MessageQueue::Current(), ping_every);
+}
+
+void ServiceNotifier::Stopping()
+{
+    if (Notifier* notifier = Active())
+        notifier->Stopping();
+}
+
+}
