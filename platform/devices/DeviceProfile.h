@@ -9,6 +9,28 @@
 
 namespace ce {
 
+// The settings of one part of a unit's device profile (DeviceProfile).
+struct ProfileVolume {
+    WString name; // the CE top folder, as the profile spells it
+    std::string host_path;
+};
+struct ProfileBacklight {
+    std::string folder;
+    int top_level { 9 };
+};
+struct ProfileAudio {
+    std::string mixer;
+    std::string element;
+    std::string playback;
+};
+struct ProfileKey {
+    std::string name;      // the profile's key, "volume_up"
+    std::string code_name; // "KEY_VOLUMEUP"
+    DWORD bit { 0 };       // the event bit of "PIO1:"
+    unsigned type { 0 };   // EV_KEY or EV_SW
+    unsigned code { 0 };
+};
+
 // What a real unit puts in place of the simulated terminal, read from an
 // INI file in the device's code page (launcher --profile FILE, or
 // CE_PROFILE):
@@ -25,32 +47,16 @@ namespace ce {
 //                                      ("name:gpio-keys" matches by name)
 //               callservice, launcher, volume_up, volume_down, rearcam
 //                                    = an input code by name (KEY_VOLUMEUP,
-//                                      SW_REAR_CAMERA...)
+//                                      SW_LID...)
 //
 // Whatever the profile does not name stays simulated below the device
 // root. A setting the launcher cannot understand is left out with a
 // problem naming the file and the line; the rest of the profile holds.
 struct DeviceProfile {
-    struct Volume {
-        WString name; // the CE top folder, as the profile spells it
-        std::string host_path;
-    };
-    struct Backlight {
-        std::string folder;
-        int top_level { 9 };
-    };
-    struct Audio {
-        std::string mixer;
-        std::string element;
-        std::string playback;
-    };
-    struct Key {
-        std::string name;      // the profile's key, "volume_up"
-        std::string code_name; // "KEY_VOLUMEUP"
-        DWORD bit { 0 };       // the event bit of "PIO1:"
-        unsigned type { 0 };   // EV_KEY or EV_SW
-        unsigned code { 0 };
-    };
+    using Volume = ProfileVolume;
+    using Backlight = ProfileBacklight;
+    using Audio = ProfileAudio;
+    using Key = ProfileKey;
 
     std::string path;
     std::vector<Volume> volumes;
