@@ -14,6 +14,7 @@
 // Usage: terminal_bench [runs]
 
 #include "ChildProcess.h"
+#include "Figures.h"
 #include "ScreenProbe.h"
 #include "XvfbServer.h"
 
@@ -43,6 +44,8 @@ namespace {
 using Clock = ScreenProbe::Clock;
 using std::chrono::milliseconds;
 using testing_support::ChildProcess;
+constexpr auto Millis = Figures::Millis;
+constexpr auto PictureColour = Figures::PictureColour;
 
 constexpr std::uint32_t kBareColour = 0x3C5A78;
 // Where the figures are read: a corner of the background that nothing
@@ -54,11 +57,6 @@ constexpr int kSegmentX = 234 + 10 + 11, kSegmentY = 420 + 25;
 constexpr int kBadgeX = 46, kBadgeY = 50;
 constexpr int kMessagesX = 125, kMessagesY = 332;
 constexpr milliseconds kPatience { 10000 };
-
-double Millis(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 // Runs a program to its end; false when it failed.
 bool Run(const std::vector<std::string>& words)
@@ -81,14 +79,6 @@ std::string Slurp(const std::filesystem::path& path)
     return text.str();
 }
 
-std::uint32_t PictureColour(const char16_t* path, int x, int y)
-{
-    ce::Image image;
-    if (!image.Load(path, ce::Image::FormatBmp))
-        return 0;
-    return image.pixels().pixels[static_cast<std::size_t>(y) * image.width() + x] & 0x00FFFFFF;
-}
-
 // Peak resident memory of a process in kilobytes (VmHWM), or 0.
 long PeakResidentKb(pid_t pid)
 {
@@ -99,27 +89,6 @@ long PeakResidentKb(pid_t pid)
     }
     return 0;
 }
-
-class Figures {
-public:
-    void Add(const std::string& name, double value) { m_samples[name].push_back(value); }
-    void Print(const std::string& name, const char* unit, const std::string& goal = {}) const
-    {
-        auto found = m_samples.find(name);
-        if (found == m_samples.end() || found->second.empty()) {
-            std::printf("  %-44s no sample\n", name.c_str());
-            return;
-        }
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        std::printf("  %-44s median %8.1f %s   min %8.1f   max %8.1f   (%zu runs)%s%s\n", name.c_str(),
-            values[values.size() / 2], unit, values.front(), values.back(), values.size(),
-            goal.empty() ? "" : "   goal ", goal.c_str());
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_samples;
-};
 
 // One run: a fresh terminal, the launcher on it, the figures taken in the
 // order a user meets them, then everything ended again.

@@ -10,6 +10,7 @@
 // Usage: unit_bench [runs]
 
 #include "ChildProcess.h"
+#include "Figures.h"
 #include "ScreenProbe.h"
 #include "XvfbServer.h"
 
@@ -40,6 +41,8 @@ namespace {
 using Clock = ScreenProbe::Clock;
 using std::chrono::milliseconds;
 using testing_support::ChildProcess;
+constexpr auto Millis = Figures::Millis;
+constexpr auto PictureColour = Figures::PictureColour;
 
 // A corner of the background nothing covers, and the first segment of the
 // volume bar.
@@ -47,48 +50,6 @@ constexpr int kBackgroundX = 790, kBackgroundY = 470;
 constexpr int kSegmentX = 234 + 10 + 11, kSegmentY = 420 + 25;
 constexpr milliseconds kPatience { 10000 };
 constexpr std::uint32_t kBareColour = 0x3C5A78;
-
-double Millis(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-std::uint32_t PictureColour(const char16_t* path, int x, int y)
-{
-    ce::Image image;
-    if (!image.Load(path, ce::Image::FormatBmp))
-        return 0;
-    return image.pixels().pixels[static_cast<std::size_t>(y) * image.width() + x] & 0x00FFFFFF;
-}
-
-class Figures {
-public:
-    void Add(const std::string& name, double value) { m_samples[name].push_back(value); }
-    double Median(const std::string& name) const
-    {
-        auto found = m_samples.find(name);
-        if (found == m_samples.end() || found->second.empty())
-            return 0;
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-    void Print(const std::string& name) const
-    {
-        auto found = m_samples.find(name);
-        if (found == m_samples.end() || found->second.empty()) {
-            std::printf("  %-52s no sample\n", name.c_str());
-            return;
-        }
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        std::printf("  %-52s median %7.1f ms   min %7.1f   max %7.1f   (%zu runs)\n", name.c_str(),
-            values[values.size() / 2], values.front(), values.back(), values.size());
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_samples;
-};
 
 void Press(const std::string& fifo, unsigned short code, int value)
 {
@@ -181,12 +142,12 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "\n");
     std::printf("The sample terminal on a private Xvfb, %d runs with and without a unit's profile:\n", runs);
-    figures.Print("start to first paint, without");
-    figures.Print("start to first paint, with the profile");
+    figures.Print("start to first paint, without", "ms");
+    figures.Print("start to first paint, with the profile", "ms");
     std::printf("  %-52s %+7.1f ms (goal: under 2 ms)\n", "the profile's cost at start (medians)",
         figures.Median("start to first paint, with the profile") - figures.Median("start to first paint, without"));
-    figures.Print("volume key (driver event) to the volume bar");
-    figures.Print("volume key (input device) to the volume bar");
+    figures.Print("volume key (driver event) to the volume bar", "ms");
+    figures.Print("volume key (input device) to the volume bar", "ms");
     std::printf("  %-52s %+7.1f ms (goal: no slower)\n", "input device against driver event (medians)",
         figures.Median("volume key (input device) to the volume bar")
             - figures.Median("volume key (driver event) to the volume bar"));

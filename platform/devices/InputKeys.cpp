@@ -38,9 +38,9 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsName(const std::string& spec)
+bool IsName(const std::string& given)
 {
-    return spec.starts_with(kNamePrefix);
+    return given.starts_with(kNamePrefix);
 }
 
 std::string DeviceName(int fd)
@@ -85,9 +85,9 @@ InputKeys::InputKeys(std::vector<std::string> devices, std::vector<Binding> bind
     : m_bindings(std::move(bindings))
     , m_notify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
 {
-    for (std::string& spec : devices) {
+    for (std::string& given : devices) {
         Device device;
-        device.spec = std::move(spec);
+        device.given = std::move(given);
         m_devices.push_back(std::move(device));
     }
     m_state.assign(m_bindings.size(), kLevelInactive);
@@ -101,7 +101,7 @@ void InputKeys::WatchFolders()
     if (!m_notify)
         return;
     for (const Device& device : m_devices) {
-        std::string folder = IsName(device.spec) ? kInputFolder : FolderOf(device.spec);
+        std::string folder = IsName(device.given) ? kInputFolder : FolderOf(device.given);
         if (std::find(m_watched.begin(), m_watched.end(), folder) != m_watched.end())
             continue;
         int watch = ::inotify_add_watch(
@@ -134,7 +134,7 @@ void InputKeys::Service(std::deque<GpioEvent>& events)
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && event->len > 0) {
                 for (Device& device : m_devices) {
-                    if (device.fd && BaseName(IsName(device.spec) ? device.path : device.spec) == event->name)
+                    if (device.fd && BaseName(IsName(device.given) ? device.path : device.given) == event->name)
                         device.fd.Reset();
                 }
             }
@@ -166,17 +166,17 @@ void InputKeys::OpenMissing(std::deque<GpioEvent>& events)
 bool InputKeys::Open(Device& device, std::deque<GpioEvent>& events)
 {
     device.partial.clear();
-    if (IsName(device.spec)) {
+    if (IsName(device.given)) {
         std::vector<std::string> taken;
         for (const Device& other : m_devices) {
             if (other.fd)
                 taken.push_back(other.path);
         }
-        device.path = FindByName(device.spec.substr(std::strlen(kNamePrefix)), taken);
+        device.path = FindByName(device.given.substr(std::strlen(kNamePrefix)), taken);
         if (device.path.empty())
             return false;
     } else {
-        device.path = device.spec;
+        device.path = device.given;
     }
     struct stat info {};
     if (::stat(device.path.c_str(), &info) != 0)
@@ -242,47 +242,53 @@ void InputKeys::Record(unsigned type, unsigned code, int value, std::deque<GpioE
     }
 }
 
-void InputKeys::ReportSwitches(const Device& device, std::deque<GpioEvent>& events)
+std::vector<std::optional<bool>> InputKeys::ActiveNow(const Device& device) const
 {
-    // A key already held is taken as held, without a press the driver
-    // never saw; a switch already on is reported.
     BitSet<KEY_CNT> keys;
     BitSet<SW_CNT> switches;
     bool have_keys = ::ioctl(device.fd.get(), EVIOCGKEY(sizeof keys.bytes), keys.bytes) >= 0;
     bool have_switches = ::ioctl(device.fd.get(), EVIOCGSW(sizeof switches.bytes), switches.bytes) >= 0;
+    std::vector<std::optional<bool>> active;
+    for (const Binding& binding : m_bindings) {
+        if (binding.type == EV_KEY)
+            active.push_back(have_keys ? std::optional(keys.Has(binding.code)) : std::nullopt);
+        else
+            active.push_back(have_switches ? std::optional(switches.Has(binding.code)) : std::nullopt);
+    }
+    return active;
+}
+
+void InputKeys::ReportSwitches(const Device& device, std::deque<GpioEvent>& events)
+{
+    // A key already held is taken as held, without a press the driver
+    // never saw; a switch already on is reported.
+    std::vector<std::optional<bool>> active = ActiveNow(device);
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        const Binding& binding = m_bindings[i];
-        if (binding.type == EV_KEY && have_keys && keys.Has(binding.code))
+        if (!active[i].value_or(false))
+            continue;
+        if (m_bindings[i].type == EV_KEY)
             m_state[i] = kLevelActive;
-        else if (binding.type == EV_SW && have_switches && switches.Has(binding.code))
-            Record(EV_SW, binding.code, 1, events);
+        else
+            Record(EV_SW, m_bindings[i].code, 1, events);
     }
 }
 
 void InputKeys::Resync(const Device& device, std::deque<GpioEvent>& events)
 {
-    BitSet<KEY_CNT> keys;
-    BitSet<SW_CNT> switches;
-    bool have_keys = ::ioctl(device.fd.get(), EVIOCGKEY(sizeof keys.bytes), keys.bytes) >= 0;
-    bool have_switches = ::ioctl(device.fd.get(), EVIOCGSW(sizeof switches.bytes), switches.bytes) >= 0;
+    std::vector<std::optional<bool>> active = ActiveNow(device);
     for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-        const Binding& binding = m_bindings[i];
-        bool known = binding.type == EV_KEY ? have_keys : have_switches;
-        if (!known)
-            continue;
-        bool active = binding.type == EV_KEY ? keys.Has(binding.code) : switches.Has(binding.code);
-        if ((active ? kLevelActive : kLevelInactive) != m_state[i])
-            Record(binding.type, binding.code, active ? 1 : 0, events);
+        if (active[i] && (*active[i] ? kLevelActive : kLevelInactive) != m_state[i])
+            Record(m_bindings[i].type, m_bindings[i].code, *active[i] ? 1 : 0, events);
     }
 }
 
-bool InputKeys::Check(const std::string& spec, const std::vector<Binding>& bindings, std::string& state)
+bool InputKeys::Check(const std::string& given, const std::vector<Binding>& bindings, std::string& state)
 {
-    std::string path = spec;
-    if (IsName(spec)) {
-        path = FindByName(spec.substr(std::strlen(kNamePrefix)), {});
+    std::string path = given;
+    if (IsName(given)) {
+        path = FindByName(given.substr(std::strlen(kNamePrefix)), {});
         if (path.empty()) {
-            state = "missing (no input device is named \"" + spec.substr(std::strlen(kNamePrefix)) + "\")";
+            state = "missing (no input device is named \"" + given.substr(std::strlen(kNamePrefix)) + "\")";
             return false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -45,14 +46,14 @@ public:
     // folders changed or a while has passed.
     void Service(std::deque<GpioEvent>& events);
 
-    // How the device `spec` stands, for a technician: "bound and working
+    // How the device `given` stands, for a technician: "bound and working
     // (NAME)", "missing", "no permission" or "wrong type", with what was
     // found. `bindings` are checked against what the device can report.
-    static bool Check(const std::string& spec, const std::vector<Binding>& bindings, std::string& state);
+    static bool Check(const std::string& given, const std::vector<Binding>& bindings, std::string& state);
 
 private:
     struct Device {
-        std::string spec;
+        std::string given;
         std::string path; // the node opened, for a name the one found
         UniqueFd fd;
         bool is_node { false };
@@ -66,6 +67,9 @@ private:
     void Record(unsigned type, unsigned code, int value, std::deque<GpioEvent>& events);
     void ReportSwitches(const Device& device, std::deque<GpioEvent>& events); // and notes held keys
     void Resync(const Device& device, std::deque<GpioEvent>& events);
+    // Whether each binding's key is down or switch on now, as the device
+    // says; nothing where it cannot say (a FIFO).
+    std::vector<std::optional<bool>> ActiveNow(const Device& device) const;
 
     std::vector<Device> m_devices;
     std::vector<Binding> m_bindings;
