@@ -14,7 +14,26 @@
 // printed with their median, and the colours they wait for on the screen.
 class Figures {
 public:
-    void Add(const std::string& name, double value) { m_samples[name].push_back(value); }
+    void Add(const std::string& name, double value)
+    {
+        m_samples[name].push_back(value);
+        m_run[name] = value;
+    }
+
+    // A figure of the run under way beside its reference taken in the same
+    // run: "A ms against B ms: 1.23 times".
+    void BeginRun() { m_run.clear(); }
+    std::string Against(const std::string& name, const std::string& reference) const
+    {
+        auto value = m_run.find(name);
+        auto base = m_run.find(reference);
+        if (value == m_run.end() || base == m_run.end() || base->second <= 0)
+            return "no sample";
+        char text[96];
+        std::snprintf(text, sizeof text, "%.1f ms against %.1f ms: %.2f times", value->second, base->second,
+            value->second / base->second);
+        return text;
+    }
 
     double Median(const std::string& name) const
     {
@@ -56,4 +75,5 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> m_samples;
+    std::map<std::string, double> m_run;
 };

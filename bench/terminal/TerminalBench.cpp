@@ -191,11 +191,19 @@ int main(int argc, char** argv)
     ScreenProbe probe;
 
     Figures figures;
+    std::printf("Each run, each figure beside its reference:\n");
     for (int run = 0; run < runs; ++run) {
-        std::fprintf(stderr, "\rrun %d of %d", run + 1, runs);
+        figures.BeginRun();
         MeasureOnce(probe, self, figures);
+        std::printf("  run %d\n    first paint against the bare X client: %s\n"
+                    "    tap (program started) against termctl run: %s\n"
+                    "    volume key (termctl key) against termctl started for nothing: %s\n",
+            run + 1, figures.Against("launcher: start to first paint", "bare X client: start to window").c_str(),
+            figures.Against("tap to the program's window: started", "termctl run: start to the program's window")
+                .c_str(),
+            figures.Against("volume key (termctl key) to the volume bar", "termctl started for nothing").c_str());
+        std::fflush(stdout);
     }
-    std::fprintf(stderr, "\n");
 
     std::printf("The sample terminal on a private Xvfb, %d runs:\n", runs);
     figures.Print("bare X client: start to window", "ms");

@@ -2,9 +2,14 @@
 
 #include "TiedSpawn.h"
 
+#include "platform/core/UniqueFd.h"
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -45,19 +50,30 @@ void ChildProcess::Kill()
 
 int ChildProcess::Wait(int timeout_ms)
 {
+    if (m_reaped)
+        return -1;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!m_reaped) {
+    // The child's pidfd turns readable the moment it ends, so the wait ends
+    // then, not at the next look; without one (an old kernel) it looks
+    // every 10 ms.
+    ce::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0)));
+    while (true) {
         int status = 0;
         pid_t done = waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid) {
             m_reaped = true;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        if (std::chrono::steady_clock::now() >= until)
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
             return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (pidfd) {
+            pollfd ended { pidfd.get(), POLLIN, 0 };
+            poll(&ended, 1, static_cast<int>(left.count()) + 1);
+        } else {
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+        }
     }
-    return -1;
 }
 
 }
