@@ -1,11 +1,12 @@
 #include "platform/devices/AlsaMixer.h"
 
+#include "platform/core/HostLibrary.h"
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <dlfcn.h>
 #include <vector>
 
 namespace ce {
@@ -38,38 +39,29 @@ struct MixerLibrary {
     bool loaded() const { return open != nullptr; }
 };
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 const MixerLibrary& Library()
 {
-    static const MixerLibrary library = [] {
+    static const MixerLibrary mixer = [] {
         MixerLibrary bound;
-        void* handle = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return MixerLibrary {};
-        bool complete = Bind(handle, "snd_mixer_open", bound.open) && Bind(handle, "snd_mixer_close", bound.close)
-            && Bind(handle, "snd_mixer_attach", bound.attach)
-            && Bind(handle, "snd_mixer_selem_register", bound.selem_register)
-            && Bind(handle, "snd_mixer_load", bound.load) && Bind(handle, "snd_mixer_selem_id_sizeof", bound.id_sizeof)
-            && Bind(handle, "snd_mixer_selem_id_set_name", bound.id_set_name)
-            && Bind(handle, "snd_mixer_selem_id_set_index", bound.id_set_index)
-            && Bind(handle, "snd_mixer_find_selem", bound.find_selem)
-            && Bind(handle, "snd_mixer_selem_has_playback_volume", bound.has_volume)
-            && Bind(handle, "snd_mixer_selem_has_playback_switch", bound.has_switch)
-            && Bind(handle, "snd_mixer_selem_get_playback_volume_range", bound.volume_range)
-            && Bind(handle, "snd_mixer_selem_get_playback_volume", bound.get_volume)
-            && Bind(handle, "snd_mixer_selem_set_playback_volume_all", bound.set_volume)
-            && Bind(handle, "snd_mixer_selem_get_playback_switch", bound.get_switch)
-            && Bind(handle, "snd_mixer_selem_set_playback_switch_all", bound.set_switch)
-            && Bind(handle, "snd_strerror", bound.error_text);
+        HostLibrary library("libasound.so.2");
+        bool complete = library.Bind("snd_mixer_open", bound.open) && library.Bind("snd_mixer_close", bound.close)
+            && library.Bind("snd_mixer_attach", bound.attach)
+            && library.Bind("snd_mixer_selem_register", bound.selem_register)
+            && library.Bind("snd_mixer_load", bound.load) && library.Bind("snd_mixer_selem_id_sizeof", bound.id_sizeof)
+            && library.Bind("snd_mixer_selem_id_set_name", bound.id_set_name)
+            && library.Bind("snd_mixer_selem_id_set_index", bound.id_set_index)
+            && library.Bind("snd_mixer_find_selem", bound.find_selem)
+            && library.Bind("snd_mixer_selem_has_playback_volume", bound.has_volume)
+            && library.Bind("snd_mixer_selem_has_playback_switch", bound.has_switch)
+            && library.Bind("snd_mixer_selem_get_playback_volume_range", bound.volume_range)
+            && library.Bind("snd_mixer_selem_get_playback_volume", bound.get_volume)
+            && library.Bind("snd_mixer_selem_set_playback_volume_all", bound.set_volume)
+            && library.Bind("snd_mixer_selem_get_playback_switch", bound.get_switch)
+            && library.Bind("snd_mixer_selem_set_playback_switch_all", bound.set_switch)
+            && library.Bind("snd_strerror", bound.error_text);
         return complete ? bound : MixerLibrary {};
     }();
-    return library;
+    return mixer;
 }
 
 }

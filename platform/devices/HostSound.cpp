@@ -1,7 +1,8 @@
 #include "platform/devices/HostSound.h"
 
+#include "platform/core/HostLibrary.h"
+
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 
@@ -39,29 +40,19 @@ void Quiet(const char*, int, const char*, int, const char*, ...)
 {
 }
 
-template <typename Function>
-bool Bind(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 // Loaded once and kept for the life of the process.
 const Alsa& Library()
 {
     static const Alsa alsa = [] {
-        Alsa found;
-        void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return found;
+        HostLibrary library("libasound.so.2");
         Alsa bound;
-        bool complete = Bind(library, "snd_pcm_open", bound.open) && Bind(library, "snd_pcm_nonblock", bound.nonblock)
-            && Bind(library, "snd_pcm_set_params", bound.set_params) && Bind(library, "snd_pcm_writei", bound.writei)
-            && Bind(library, "snd_pcm_recover", bound.recover) && Bind(library, "snd_pcm_drain", bound.drain)
-            && Bind(library, "snd_pcm_close", bound.close)
-            && Bind(library, "snd_lib_error_set_handler", bound.set_error_handler);
+        bool complete = library.Bind("snd_pcm_open", bound.open) && library.Bind("snd_pcm_nonblock", bound.nonblock)
+            && library.Bind("snd_pcm_set_params", bound.set_params) && library.Bind("snd_pcm_writei", bound.writei)
+            && library.Bind("snd_pcm_recover", bound.recover) && library.Bind("snd_pcm_drain", bound.drain)
+            && library.Bind("snd_pcm_close", bound.close)
+            && library.Bind("snd_lib_error_set_handler", bound.set_error_handler);
         if (!complete)
-            return found;
+            return Alsa {};
         bound.set_error_handler(Quiet);
         return bound;
     }();

@@ -1,5 +1,6 @@
 #include "platform/window/ServiceNotifier.h"
 
+#include "platform/core/HostLibrary.h"
 #include "platform/window/MessageQueue.h"
 
 #include <atomic>
@@ -7,7 +8,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,13 +30,8 @@ const Systemd& Library()
 {
     static const Systemd systemd = [] {
         Systemd bound;
-        void* library = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return bound;
-        bound.notify = reinterpret_cast<decltype(bound.notify)>(::dlsym(library, "sd_notify"));
-        bound.watchdog_enabled
-            = reinterpret_cast<decltype(bound.watchdog_enabled)>(::dlsym(library, "sd_watchdog_enabled"));
-        if (!bound.notify || !bound.watchdog_enabled)
+        HostLibrary library("libsystemd.so.0");
+        if (!library.Bind("sd_notify", bound.notify) || !library.Bind("sd_watchdog_enabled", bound.watchdog_enabled))
             return Systemd {};
         return bound;
     }();
