@@ -4,6 +4,7 @@
 #include "platform/files/CeStdio.h"
 #include "platform/files/FileApi.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdarg>
@@ -15,6 +16,9 @@ namespace {
 
 // Lines are read and reports composed in buffers of this size.
 constexpr std::size_t kLineBuffer = 512;
+// A line is read into the buffer with its terminating zero, so a longer
+// physical line arrives in pieces of this length.
+constexpr std::size_t kPiece = kLineBuffer - 1;
 
 // The first letters of the names of the files that saves write first.
 constexpr const WCHAR* kSavePrefix = u"ini";
@@ -22,23 +26,6 @@ constexpr const WCHAR* kSavePrefix = u"ini";
 bool IsAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-unsigned char FoldAscii(char c)
-{
-    auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // The folder part of a CE path: the root for a bare name.
@@ -65,10 +52,91 @@ UINT SaveNumber(const ce::WString& path)
     return number == 0 ? 1 : number;
 }
 
-bool StartsWithComment(const std::string& text)
+bool StartsWithComment(std::string_view text)
 {
     return !text.empty() && std::strchr(CConfigFile::CommentCharacters, text.front()) != nullptr;
 }
+
+// The text without the runs of trim-set characters at its ends.
+std::string_view Trimmed(std::string_view text)
+{
+    std::size_t start = text.find_first_not_of(CConfigFile::TrimSet);
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(CConfigFile::TrimSet) - start + 1);
+}
+
+// A line split at its first delimiter: the key, not trimmed yet, and the
+// value after the delimiter; the value is empty without a delimiter.
+struct KeyAndValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+KeyAndValue Split(std::string_view line)
+{
+    std::size_t delimiter = line.find_first_of(CConfigFile::Delimiters);
+    if (delimiter == std::string_view::npos)
+        return { line, {} };
+    return { line.substr(0, delimiter), line.substr(delimiter + 1) };
+}
+
+// Hands out a stream's text in the pieces that reading it line by line into
+// the line buffer gives: up to 511 characters, through the line feed when
+// one comes first. It reads whole blocks of the stream's own buffer size
+// into a buffer of its own, so that each character is copied once; the
+// piece that a block cut in two moves in front of the next block. After the
+// stream reached its end or failed, the text it gave until then still comes
+// out in full.
+class PieceReader {
+public:
+    explicit PieceReader(FILE* stream)
+        : m_stream(stream)
+        , m_buffer(std::make_unique_for_overwrite<char[]>(kPiece + kBlock))
+    {
+    }
+
+    // False when the text is used up.
+    bool Next(std::string_view& piece)
+    {
+        for (;;) {
+            const char* text = m_buffer.get() + m_begin;
+            std::size_t available = m_end - m_begin;
+            std::size_t length = std::min(available, kPiece);
+            if (const void* feed = std::memchr(text, '\n', length))
+                length = static_cast<std::size_t>(static_cast<const char*>(feed) - text) + 1;
+            else if (length < kPiece && !m_ended) {
+                Refill();
+                continue;
+            }
+            if (length == 0)
+                return false;
+            piece = { text, length };
+            m_begin += length;
+            return true;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 65536;
+
+    void Refill()
+    {
+        std::size_t rest = m_end - m_begin;
+        std::memmove(m_buffer.get() + kPiece - rest, m_buffer.get() + m_begin, rest);
+        m_begin = kPiece - rest;
+        std::size_t got = std::fread(m_buffer.get() + kPiece, 1, kBlock, m_stream);
+        m_end = kPiece + got;
+        m_ended = got == 0 || std::feof(m_stream) || std::ferror(m_stream);
+    }
+
+    FILE* m_stream;
+    // Room for the start of a piece, then one block.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_begin { kPiece };
+    std::size_t m_end { kPiece };
+    bool m_ended { false };
+};
 
 // The C library's decimal conversion, saturating at the limits of int as
 // the device's runtime does.
@@ -109,40 +177,10 @@ std::string FormatText(const char* format, va_list args)
 
 }
 
-std::size_t CConfigFile::FoldedHash::operator()(std::string_view name) const
-{
-    // FNV-1a over the folded bytes.
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= FoldAscii(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-bool CConfigFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const
-{
-    return EqualsIgnoreAsciiCase(a, b);
-}
-
-std::size_t CConfigFile::KeyNameHash::operator()(const KeyName& key) const
-{
-    // The records' addresses differ in their higher bits; a multiplication
-    // spreads them over every bit before the two are combined.
-    auto address = reinterpret_cast<std::uintptr_t>(key.section);
-    return FoldedHash {}(key.name) ^ (address * 0x9E3779B97F4A7C15ull);
-}
-
-bool CConfigFile::KeyNameEqual::operator()(const KeyName& a, const KeyName& b) const
-{
-    return a.section == b.section && EqualsIgnoreAsciiCase(a.name, b.name);
-}
-
 CConfigFile::CConfigFile()
 {
     Clear();
-    m_sections.push_back(std::make_unique<ConfigSection>());
-    m_section_index.emplace(m_sections.back()->name, m_sections.back().get());
+    AddSection(std::string(), std::string());
 }
 
 CConfigFile::~CConfigFile()
@@ -156,8 +194,8 @@ void CConfigFile::Clear()
 {
     m_dirty = false;
     m_file_name.clear();
-    m_key_index.clear();
-    m_section_index.clear();
+    m_key_indexes.clear();
+    m_section_index.Clear();
     m_sections.clear();
 }
 
@@ -172,32 +210,34 @@ bool CConfigFile::Load(const std::string& fileName)
     std::uint32_t saved_flags = m_flags;
     m_flags |= CreateMissingSection | CreateMissingKey;
 
-    std::string current_section;
+    // The unnamed section, unless a Clear before the load removed it: then
+    // the first key before any header makes it again.
+    std::size_t current = SectionPosition({});
     std::string pending_comment;
-    bool finished = false;
-    while (!finished) {
-        char buffer[kLineBuffer];
-        std::memset(buffer, 0, sizeof(buffer));
-        std::fgets(buffer, static_cast<int>(sizeof(buffer)), stream);
-        std::string line(buffer);
-        Trim(line);
-        finished = std::feof(stream) || std::ferror(stream);
+    PieceReader reader(stream);
+    std::string_view piece;
+    while (reader.Next(piece)) {
+        // The text of a piece ends at the first zero byte in it, as the
+        // text of a line read into a buffer does.
+        std::string_view line = Trimmed(piece.substr(0, piece.find('\0')));
 
         if (StartsWithComment(line)) {
             pending_comment += "\n";
             pending_comment += line;
         } else if (!line.empty() && line.front() == '[') {
-            line.erase(0, 1);
-            std::size_t close = line.rfind(']');
+            std::string name(line.substr(1));
+            std::size_t close = name.rfind(']');
             if (close != std::string::npos)
-                line.erase(close, 1);
-            CreateSection(line, pending_comment);
-            current_section = line;
+                name.erase(close, 1);
+            CreateSectionAt(name, pending_comment, current);
             pending_comment.clear();
         } else if (!line.empty()) {
-            std::string key = SplitKeyValue(line);
-            if (!key.empty() && !line.empty()) {
-                SetValue(key, line, pending_comment, current_section);
+            KeyAndValue parts = Split(line);
+            std::string_view key = Trimmed(parts.key);
+            if (!key.empty() && !parts.value.empty()) {
+                if (current == NameIndex::None)
+                    CreateSectionAt(std::string(), std::string(), current);
+                PutKey(current, key, parts.value, pending_comment);
                 pending_comment.clear();
             }
         }
@@ -218,7 +258,7 @@ bool CConfigFile::Load(const std::string& fileName)
 
 void CConfigFile::SetFileName(const std::string& fileName)
 {
-    if (!m_file_name.empty() && !EqualsIgnoreAsciiCase(m_file_name, fileName)) {
+    if (!m_file_name.empty() && !NameIndex::Equal(m_file_name, fileName)) {
         m_dirty = true;
         Report(2, "[CConfigFile::SetFileName] The filename has changed from <%s> to <%s>.", m_file_name.c_str(),
             fileName.c_str());
@@ -228,64 +268,97 @@ void CConfigFile::SetFileName(const std::string& fileName)
 
 bool CConfigFile::CreateSection(const std::string& name, const std::string& comment)
 {
-    if (FindSection(name)) {
+    std::size_t position;
+    return CreateSectionAt(name, comment, position);
+}
+
+bool CConfigFile::CreateSectionAt(const std::string& name, const std::string& comment, std::size_t& position)
+{
+    position = SectionPosition(name);
+    if (position != NameIndex::None) {
         Report(1, "[CConfigFile::CreateSection] Section <%s> allready exists. Aborting.", name.c_str());
         return false;
     }
+    position = AddSection(name, comment);
+    m_dirty = true;
+    return true;
+}
+
+std::size_t CConfigFile::AddSection(const std::string& name, const std::string& comment)
+{
     auto section = std::make_unique<ConfigSection>();
     section->name = name;
     section->comment = comment;
-    m_section_index.emplace(section->name, section.get());
+    std::size_t position = m_sections.size();
     m_sections.push_back(std::move(section));
-    m_dirty = true;
-    return true;
+    m_key_indexes.emplace_back();
+    m_section_index.Add(NameIndex::Hash(name), position);
+    return position;
 }
 
 bool CConfigFile::SetValue(
     const std::string& key, const std::string& value, const std::string& comment, const std::string& section)
 {
-    ConfigKey* existing = FindKey(key, section);
-    ConfigSection* target = FindSection(section);
-    if (!target) {
+    std::size_t position = SectionPosition(section);
+    if (position == NameIndex::None) {
         if (!(m_flags & CreateMissingSection))
             return false;
-        if (!CreateSection(section, std::string()))
-            return false;
-        target = FindSection(section);
-        if (!target)
+        if (!CreateSectionAt(section, std::string(), position))
             return false;
     }
-    if (existing) {
-        existing->value = value;
-        existing->comment = comment;
+    return PutKey(position, key, value, comment);
+}
+
+bool CConfigFile::PutKey(std::size_t section, std::string_view key, std::string_view value, const std::string& comment)
+{
+    ConfigSection& owner = *m_sections[section];
+    std::uint32_t hash = NameIndex::Hash(key);
+    std::size_t found = KeyPosition(section, key, hash);
+    if (found != NameIndex::None) {
+        ConfigKey& existing = *owner.keys[found];
+        existing.value.assign(value);
+        existing.comment = comment;
         m_dirty = true;
         return true;
     }
     if (!(m_flags & CreateMissingKey))
         return false;
     auto created = std::make_unique<ConfigKey>();
-    created->name = key;
-    created->value = value;
+    created->name.assign(key);
+    created->value.assign(value);
     created->comment = comment;
-    m_key_index.emplace(KeyName { target, created->name }, created.get());
-    target->keys.push_back(std::move(created));
+    m_key_indexes[section].Add(hash, owner.keys.size());
+    owner.keys.push_back(std::move(created));
     m_dirty = true;
     return true;
 }
 
+std::size_t CConfigFile::SectionPosition(std::string_view name) const
+{
+    return m_section_index.Find(name, NameIndex::Hash(name),
+        [&](std::size_t position) { return std::string_view(m_sections[position]->name); });
+}
+
+std::size_t CConfigFile::KeyPosition(std::size_t section, std::string_view key, std::uint32_t hash) const
+{
+    const ConfigSection& owner = *m_sections[section];
+    return m_key_indexes[section].Find(
+        key, hash, [&](std::size_t position) { return std::string_view(owner.keys[position]->name); });
+}
+
 ConfigSection* CConfigFile::FindSection(const std::string& name) const
 {
-    auto found = m_section_index.find(name);
-    return found == m_section_index.end() ? nullptr : found->second;
+    std::size_t position = SectionPosition(name);
+    return position == NameIndex::None ? nullptr : m_sections[position].get();
 }
 
 ConfigKey* CConfigFile::FindKey(const std::string& key, const std::string& section) const
 {
-    ConfigSection* owner = FindSection(section);
-    if (!owner)
+    std::size_t position = SectionPosition(section);
+    if (position == NameIndex::None)
         return nullptr;
-    auto found = m_key_index.find(KeyName { owner, key });
-    return found == m_key_index.end() ? nullptr : found->second;
+    std::size_t found = KeyPosition(position, key, NameIndex::Hash(key));
+    return found == NameIndex::None ? nullptr : m_sections[position]->keys[found].get();
 }
 
 std::string CConfigFile::GetValue(const std::string& key, const std::string& section) const
@@ -348,27 +421,14 @@ void CConfigFile::Report(int, const char*, ...) const
 
 void CConfigFile::Trim(std::string& text)
 {
-    std::size_t start = text.find_first_not_of(TrimSet);
-    if (start == std::string::npos) {
-        text.clear();
-        return;
-    }
-    std::size_t end = text.find_last_not_of(TrimSet);
-    text = text.substr(start, end - start + 1);
+    text = std::string(Trimmed(text));
 }
 
 std::string CConfigFile::SplitKeyValue(std::string& line)
 {
-    std::size_t delimiter = line.find_first_of(Delimiters);
-    std::string key;
-    if (delimiter == std::string::npos) {
-        key = line;
-        line.clear();
-    } else {
-        key = line.substr(0, delimiter);
-        line.erase(0, delimiter + 1);
-    }
-    Trim(key);
+    KeyAndValue parts = Split(line);
+    std::string key(Trimmed(parts.key));
+    line = std::string(parts.value);
     return key;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ini/NameIndex.h"
 #include "platform/core/Win32Types.h"
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace launcher::ini {
@@ -90,25 +90,17 @@ public:
     const std::vector<std::unique_ptr<ConfigSection>>& sections() const { return m_sections; }
 
 private:
-    // Names compared as FindSection and FindKey compare them: ASCII letters
-    // without regard to case, every other byte exactly.
-    struct FoldedHash {
-        std::size_t operator()(std::string_view name) const;
-    };
-    struct FoldedEqual {
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    struct KeyName {
-        const ConfigSection* section;
-        std::string_view name;
-    };
-    struct KeyNameHash {
-        std::size_t operator()(const KeyName& key) const;
-    };
-    struct KeyNameEqual {
-        bool operator()(const KeyName& a, const KeyName& b) const;
-    };
-
+    std::size_t SectionPosition(std::string_view name) const;
+    // The position of a key in the section at `section`; `hash` is the
+    // key's NameIndex::Hash.
+    std::size_t KeyPosition(std::size_t section, std::string_view key, std::uint32_t hash) const;
+    // Appends a section with its empty index of keys; returns its position.
+    std::size_t AddSection(const std::string& name, const std::string& comment);
+    // CreateSection that also gives the position of the section of that
+    // name, made now or found.
+    bool CreateSectionAt(const std::string& name, const std::string& comment, std::size_t& position);
+    // What SetValue does once the section is found.
+    bool PutKey(std::size_t section, std::string_view key, std::string_view value, const std::string& comment);
     bool WriteContent(FILE* stream) const;
 
     std::uint32_t m_flags { 0 };
@@ -116,10 +108,10 @@ private:
     std::string m_file_name;
     bool m_dirty { false };
     std::u16string m_wide_result;
-    // The views point into the names of the records, which stay in place
-    // while the records live.
-    std::unordered_map<std::string_view, ConfigSection*, FoldedHash, FoldedEqual> m_section_index;
-    std::unordered_map<KeyName, ConfigKey*, KeyNameHash, KeyNameEqual> m_key_index;
+    // The sections by name, and the keys of each section by name, at the
+    // section's position.
+    NameIndex m_section_index;
+    std::vector<NameIndex> m_key_indexes;
 };
 
 }

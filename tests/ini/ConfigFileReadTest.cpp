@@ -1,8 +1,13 @@
 #include "ini/CConfigFile.h"
 #include "support/TempDevice.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +147,33 @@ TEST_F(ConfigFileRead, LongLinesArriveInPiecesOf511Characters)
     EXPECT_EQ(split.GetValue(std::string(511 - 4, 'a'), ""), "xyz");
     EXPECT_EQ(split.GetValue("b", ""), "c") << "the second piece is a line of its own";
     Forget(split);
+}
+
+// A file is read in blocks far larger than a line: lines, line ends and the
+// 511-character pieces of long lines fall on every position of a block's
+// end somewhere in this file, and each must load as in a small file.
+TEST_F(ConfigFileRead, LinesAcrossTheReadBlocksLoadAsInASmallFile)
+{
+    std::string content;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i = 0; content.size() < 300'000; ++i) {
+        std::string key = "Key" + std::to_string(i);
+        std::size_t length = 1 + static_cast<std::size_t>(i) * 37 % 700; // some lines longer than a piece
+        std::string value(length, static_cast<char>('a' + i % 26));
+        std::string line = key + "=" + value;
+        content += line + "\r\n";
+        expected.emplace_back(
+            key, line.substr(key.size() + 1, std::min<std::size_t>(line.size(), 511) - key.size() - 1));
+    }
+    CConfigFile config;
+    LoadText(config, content);
+    ASSERT_EQ(config.KeyCount(), static_cast<int>(expected.size()));
+    for (const auto& [key, value] : expected) {
+        std::string upper = key;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
+        ASSERT_EQ(config.GetValue(upper, ""), value) << key;
+    }
+    Forget(config);
 }
 
 TEST_F(ConfigFileRead, CountsIncludeTheUnnamedSection)
