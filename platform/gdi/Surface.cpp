@@ -25,23 +25,25 @@ public:
 
     // Room for `size` pixels: black ones, or with `stale` set, those of a
     // surface gone before, still to be made black.
-    std::vector<std::uint32_t> Take(std::size_t size, bool& stale)
+    PixelVector Take(std::size_t size, bool& stale)
     {
-        std::vector<std::uint32_t> pixels;
+        PixelVector pixels;
         stale = false;
         if (size >= kWorthKeeping) {
             std::lock_guard lock(m_mutex);
-            if (m_pixels.capacity() >= size && m_pixels.capacity() <= 2 * size)
+            if (m_pixels.capacity() >= size && m_pixels.capacity() <= 2 * size) {
                 pixels.swap(m_pixels);
+                stale = true;
+            }
         }
-        if (pixels.size() == size)
-            stale = true;
-        else
-            pixels.assign(size, 0);
+        // Fresh memory is black already, and what a surface gone before
+        // left is made black when it is first used, unless it is
+        // overwritten whole before: neither is written here.
+        pixels.resize(size);
         return pixels;
     }
 
-    void GiveBack(std::vector<std::uint32_t>& pixels)
+    void GiveBack(PixelVector& pixels)
     {
         if (pixels.capacity() < kWorthKeeping)
             return;
@@ -54,7 +56,7 @@ private:
     static constexpr std::size_t kWorthKeeping = 64 * 1024;
 
     std::mutex m_mutex;
-    std::vector<std::uint32_t> m_pixels;
+    PixelVector m_pixels;
 };
 
 }
@@ -148,7 +150,7 @@ void Surface::BlackenNow() const
     // A frame's worth on every paint: one memset, which builds with
     // instrumentation (the sanitizers, the fuzzer) run as fast as others
     // instead of checking every pixel.
-    std::vector<std::uint32_t>& values = m_pixels->values;
+    PixelVector& values = m_pixels->values;
     if (!values.empty())
         std::memset(values.data(), 0, values.size() * sizeof(std::uint32_t));
     m_blacken_pending = false;

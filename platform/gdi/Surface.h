@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/PixelStorage.h"
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 namespace ce {
 
@@ -90,7 +90,7 @@ private:
     // Pixel values and the number of surfaces that hold them.
     struct Pixels {
         std::atomic<int> holders { 1 };
-        std::vector<std::uint32_t> values;
+        PixelVector values;
 
         // Whether no other surface holds them; what others did with them
         // before they let go is then seen here.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace ce {
 
@@ -188,16 +189,21 @@ std::size_t StrideOf(const Header& header)
     return ((static_cast<std::size_t>(header.width) * header.bits + 31) / 32) * 4;
 }
 
-// Room for the whole picture, filled with the colour that pixels no row
-// reaches keep: palette entry 0, or opaque black.
-void MakeRoom(const Header& header, const Palette& palette, DecodedImage& out)
+// Room for the whole picture. RLE data may leave pixels out, and those keep
+// palette entry 0; rows without compression are all written, so their room
+// is not filled first.
+void MakeRoom(const Header& header, const Palette& palette, bool rle, DecodedImage& out)
 {
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);
     out.width = width;
     out.height = height;
     out.has_alpha = false;
-    out.pixels.assign(static_cast<std::size_t>(width) * height, header.bits <= 8 ? palette[0] : 0xFF000000);
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    if (rle)
+        out.pixels.assign(count, palette[0]);
+    else
+        out.pixels.resize(count);
 }
 
 // The picture's row that a row of the file fills: a bottom-up file starts
@@ -310,11 +316,34 @@ Channels ChannelsOf(const Header& header)
     return Channels { Channel(masks[0]), Channel(masks[1]), Channel(masks[2]), Channel(masks[3]) };
 }
 
-// One uncompressed row; true when a pixel of it has an alpha other than 0.
-bool DecodePlainRow(const std::uint8_t* src, std::size_t stride, std::uint32_t* dst, int width, int bits,
-    const Palette& palette, const Channels& channels)
+// What the alpha of the rows decoded so far held: some value other than 0,
+// some other than 255.
+struct AlphaSeen {
+    std::uint32_t any_bits { 0 };
+    std::uint32_t all_bits { 0xFF };
+
+    void Note(std::uint32_t alpha) { NoteRow(alpha, alpha); }
+    // A row whose alphas ORed give `any` and ANDed give `all`.
+    void NoteRow(std::uint32_t any, std::uint32_t all)
+    {
+        any_bits |= any;
+        all_bits &= all;
+    }
+    bool AnyNonZero() const { return any_bits != 0; }
+    bool AnyTranslucent() const { return all_bits != 0xFF; }
+};
+
+// Whether 32-bit pixels are laid out as the decoded ones are, 0xAARRGGBB in
+// the host's order, with or without alpha: their rows are then copied.
+bool IsNativeLayout(const Header& header, const Channels& channels)
 {
-    bool any_alpha = false;
+    return std::endian::native == std::endian::little && header.bits == 32 && channels.red.mask == 0x00FF0000
+        && channels.green.mask == 0x0000FF00 && channels.blue.mask == 0x000000FF
+        && (channels.alpha.mask == 0xFF000000 || channels.alpha.mask == 0);
+}
+
+void DecodeIndexedRow(const std::uint8_t* src, std::uint32_t* dst, int width, int bits, const Palette& palette)
+{
     for (int x = 0; x < width; ++x) {
         switch (bits) {
         case 1:
@@ -323,51 +352,83 @@ bool DecodePlainRow(const std::uint8_t* src, std::size_t stride, std::uint32_t* 
         case 4:
             dst[x] = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
             break;
-        case 8:
+        default:
             dst[x] = palette[src[x]];
-            break;
-        case 24:
-            dst[x] = 0xFF000000 | (static_cast<std::uint32_t>(src[3 * x + 2]) << 16)
-                | (static_cast<std::uint32_t>(src[3 * x + 1]) << 8) | src[3 * x];
-            break;
-        default: {
-            std::uint32_t value = bits == 16 ? U16(Bytes(src, stride), 2 * static_cast<std::size_t>(x))
-                                             : U32(Bytes(src, stride), 4 * static_cast<std::size_t>(x));
-            std::uint32_t a = channels.alpha.mask ? channels.alpha.Take(value) : 255;
-            any_alpha = any_alpha || a != 0;
-            dst[x] = (a << 24) | (channels.red.Take(value) << 16) | (channels.green.Take(value) << 8)
-                | channels.blue.Take(value);
-        }
         }
     }
-    return any_alpha;
 }
 
-// Every row of an uncompressed picture, all of them in the file; true when
-// a pixel has an alpha other than 0.
-bool DecodePlainRows(Bytes pixels, std::size_t stride, const Header& header, const Palette& palette,
+void DecodeRgbRow(const std::uint8_t* src, std::uint32_t* dst, int width)
+{
+    for (int x = 0; x < width; ++x, src += 3)
+        dst[x] = 0xFF000000 | (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8)
+            | src[0];
+}
+
+void DecodeNativeRow(
+    const std::uint8_t* src, std::uint32_t* dst, int width, bool with_alpha, AlphaSeen& alpha)
+{
+    std::memcpy(dst, src, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    if (!with_alpha) {
+        for (int x = 0; x < width; ++x)
+            dst[x] |= 0xFF000000;
+        return;
+    }
+    std::uint32_t any = 0;
+    std::uint32_t all = 0xFFFFFFFF;
+    for (int x = 0; x < width; ++x) {
+        any |= dst[x];
+        all &= dst[x];
+    }
+    alpha.NoteRow(any >> 24, all >> 24);
+}
+
+void DecodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, int width, int bits, const Channels& channels,
+    AlphaSeen& alpha)
+{
+    const std::size_t bytes = static_cast<std::size_t>(width) * (bits / 8);
+    for (int x = 0; x < width; ++x) {
+        std::uint32_t value = bits == 16 ? U16(Bytes(src, bytes), 2 * static_cast<std::size_t>(x))
+                                         : U32(Bytes(src, bytes), 4 * static_cast<std::size_t>(x));
+        std::uint32_t a = channels.alpha.mask ? channels.alpha.Take(value) : 255;
+        alpha.Note(a);
+        dst[x] = (a << 24) | (channels.red.Take(value) << 16) | (channels.green.Take(value) << 8)
+            | channels.blue.Take(value);
+    }
+}
+
+// Every row of an uncompressed picture, all of them in the file; what their
+// alpha held.
+AlphaSeen DecodePlainRows(Bytes pixels, std::size_t stride, const Header& header, const Palette& palette,
     const Channels& channels, DecodedImage& out)
 {
-    bool any_alpha = false;
+    AlphaSeen alpha;
+    const bool native = IsNativeLayout(header, channels);
+    const bool with_alpha = channels.alpha.mask != 0;
     for (int row = 0; row < out.height; ++row) {
         const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(row) * stride;
         std::uint32_t* dst = PictureRow(out, header.top_down, row);
-        if (DecodePlainRow(src, stride, dst, out.width, header.bits, palette, channels))
-            any_alpha = true;
+        if (header.bits <= 8)
+            DecodeIndexedRow(src, dst, out.width, header.bits, palette);
+        else if (header.bits == 24)
+            DecodeRgbRow(src, dst, out.width);
+        else if (native)
+            DecodeNativeRow(src, dst, out.width, with_alpha, alpha);
+        else
+            DecodeMaskedRow(src, dst, out.width, header.bits, channels, alpha);
     }
-    return any_alpha;
+    return alpha;
 }
 
 // Many writers declare an alpha mask and leave every alpha byte 0: such a
 // picture is opaque.
-void SettleAlpha(bool any_alpha, DecodedImage& out)
+void SettleAlpha(const AlphaSeen& alpha, DecodedImage& out)
 {
-    if (!any_alpha) {
+    if (!alpha.AnyNonZero()) {
         for (std::uint32_t& pixel : out.pixels)
             pixel |= 0xFF000000;
     } else {
-        out.has_alpha = std::any_of(
-            out.pixels.begin(), out.pixels.end(), [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
+        out.has_alpha = alpha.AnyTranslucent();
     }
 }
 
@@ -401,13 +462,13 @@ bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
     if (!rle && pixels.size() / stride < static_cast<std::size_t>(header.height))
         return false;
 
-    MakeRoom(header, palette, out);
+    MakeRoom(header, palette, rle, out);
     if (rle)
         return DecodeRle(pixels, header.bits, palette, out);
     Channels channels = ChannelsOf(header);
-    bool any_alpha = DecodePlainRows(pixels, stride, header, palette, channels, out);
+    AlphaSeen alpha = DecodePlainRows(pixels, stride, header, palette, channels, out);
     if (channels.alpha.mask)
-        SettleAlpha(any_alpha, out);
+        SettleAlpha(alpha, out);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/gdi/PixelStorage.h"
+
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace ce {
 
@@ -11,7 +12,7 @@ namespace ce {
 struct DecodedImage {
     int width { 0 };
     int height { 0 };
-    std::vector<std::uint32_t> pixels;
+    PixelVector pixels;
     // Some pixel is not fully opaque (an alpha channel or a transparent
     // colour): drawing blends instead of copying.
     bool has_alpha { false };

@@ -83,30 +83,64 @@ std::pair<int, int> LongestOpaqueStretch(const std::uint32_t* row, int width)
     return longest;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(LPCWSTR path)
+// A file's bytes, in room that was not cleared before they were read in.
+class FileBytes {
+public:
+    explicit FileBytes(std::size_t capacity)
+        : m_bytes(capacity ? new std::uint8_t[capacity] : nullptr)
+        , m_capacity(capacity)
+    {
+    }
+
+    std::uint8_t* data() { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    std::size_t capacity() const { return m_capacity; }
+    void Resize(std::size_t size) { m_size = size; }
+    void Reserve(std::size_t capacity)
+    {
+        if (capacity <= m_capacity)
+            return;
+        FileBytes larger(capacity);
+        if (m_size)
+            std::memcpy(larger.data(), data(), m_size);
+        larger.m_size = m_size;
+        *this = std::move(larger);
+    }
+    operator Bytes() const { return Bytes(m_bytes.get(), m_size); }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::size_t m_capacity { 0 };
+    std::size_t m_size { 0 };
+};
+
+std::optional<FileBytes> ReadWholeFile(LPCWSTR path)
 {
     if (!path)
         return std::nullopt;
     std::unique_ptr<FILE, int (*)(FILE*)> file(ce_wfopen(path, u"rb"), &std::fclose);
     if (!file)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    // A file says its size, so that the bytes are read in place, not
-    // copied again each time a growing buffer moves.
+    // The size the file says is read in one request, and a file that grew
+    // meanwhile on to its end.
+    std::size_t said = 0;
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         long size = std::ftell(file.get());
         if (size > kMaxFileSize)
             return std::nullopt;
-        if (size > 0)
-            bytes.reserve(static_cast<std::size_t>(size));
+        said = size > 0 ? static_cast<std::size_t>(size) : 0;
         std::rewind(file.get());
     }
-    std::uint8_t chunk[64 * 1024];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        if (bytes.size() + count > static_cast<std::size_t>(kMaxFileSize))
+    FileBytes bytes(said + 1);
+    while (true) {
+        if (bytes.size() == bytes.capacity())
+            bytes.Reserve(2 * bytes.capacity());
+        std::size_t count = std::fread(bytes.data() + bytes.size(), 1, bytes.capacity() - bytes.size(), file.get());
+        if (count == 0)
+            break;
+        bytes.Resize(bytes.size() + count);
+        if (bytes.size() > static_cast<std::size_t>(kMaxFileSize))
             return std::nullopt;
-        bytes.insert(bytes.end(), chunk, chunk + count);
     }
     if (std::ferror(file.get()))
         return std::nullopt;
