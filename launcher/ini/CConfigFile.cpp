@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace launcher::ini {
 
@@ -448,6 +450,11 @@ void CConfigFile::WriteLine(FILE* stream, const char* format, ...)
     va_start(args, format);
     std::string text = FormatText(format, args);
     va_end(args);
+    PutLine(stream, text);
+}
+
+void CConfigFile::PutLine(FILE* stream, std::string& text)
+{
     // Lines longer than the device's 512-byte buffer are written in full.
     if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
         text.push_back('\n');
@@ -456,20 +463,30 @@ void CConfigFile::WriteLine(FILE* stream, const char* format, ...)
 
 bool CConfigFile::WriteContent(FILE* stream) const
 {
+    // Every line the file is written in is a format of plain "%s" fields,
+    // so it is put together from its parts, each cut at its first zero byte
+    // as "%s" cuts it, in one buffer for all lines.
+    std::string line;
+    auto write = [&](std::initializer_list<std::string_view> parts) {
+        line.clear();
+        for (std::string_view part : parts)
+            line.append(part.substr(0, part.find('\0')));
+        PutLine(stream, line);
+    };
     for (const auto& section : m_sections) {
         bool has_comment = !section->comment.empty();
         if (has_comment)
-            WriteLine(stream, "\n%s", CommentText(section->comment).c_str());
+            write({ "\n", CommentText(section->comment) });
         if (!section->name.empty())
-            WriteLine(stream, "%s[%s]", has_comment ? "" : "\n", section->name.c_str());
+            write({ has_comment ? "" : "\n", "[", section->name, "]" });
         for (const auto& key : section->keys) {
             if (key->name.empty())
                 continue;
             // The blank lines around a key's comment depend on the stored
             // comment, not on the trimmed one.
-            const char* around = key->comment.empty() ? "" : "\n";
-            WriteLine(stream, "%s%s%s%s%c%s", around, CommentText(key->comment).c_str(), around, key->name.c_str(), '=',
-                key->value.c_str());
+            std::string_view around = key->comment.empty() ? "" : "\n";
+            std::string comment = key->comment.empty() ? std::string() : CommentText(key->comment);
+            write({ around, comment, around, key->name, "=", key->value });
         }
     }
     return std::ferror(stream) == 0;

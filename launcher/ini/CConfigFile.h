@@ -101,6 +101,8 @@ private:
     bool CreateSectionAt(const std::string& name, const std::string& comment, std::size_t& position);
     // What SetValue does once the section is found.
     bool PutKey(std::size_t section, std::string_view key, std::string_view value, const std::string& comment);
+    // The end of WriteLine: the line feed a line lacks, then the write.
+    static void PutLine(FILE* stream, std::string& text);
     bool WriteContent(FILE* stream) const;
 
     std::uint32_t m_flags { 0 };
