@@ -59,13 +59,35 @@ bool StartsWithComment(std::string_view text)
     return !text.empty() && std::strchr(CConfigFile::CommentCharacters, text.front()) != nullptr;
 }
 
+// One of the format's character sets, looked up in one step per character
+// instead of being searched for every character of a line.
+class CharacterSet {
+public:
+    constexpr explicit CharacterSet(const char* characters)
+    {
+        for (; *characters; ++characters)
+            m_members[static_cast<unsigned char>(*characters)] = true;
+    }
+
+    constexpr bool Has(char c) const { return m_members[static_cast<unsigned char>(c)]; }
+
+private:
+    bool m_members[256] {};
+};
+
+constexpr CharacterSet kTrimSet { CConfigFile::TrimSet };
+constexpr CharacterSet kDelimiters { CConfigFile::Delimiters };
+
 // The text without the runs of trim-set characters at its ends.
 std::string_view Trimmed(std::string_view text)
 {
-    std::size_t start = text.find_first_not_of(CConfigFile::TrimSet);
-    if (start == std::string_view::npos)
-        return {};
-    return text.substr(start, text.find_last_not_of(CConfigFile::TrimSet) - start + 1);
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && kTrimSet.Has(text[start]))
+        ++start;
+    while (end > start && kTrimSet.Has(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
 }
 
 // A line split at its first delimiter: the key, not trimmed yet, and the
@@ -77,10 +99,11 @@ struct KeyAndValue {
 
 KeyAndValue Split(std::string_view line)
 {
-    std::size_t delimiter = line.find_first_of(CConfigFile::Delimiters);
-    if (delimiter == std::string_view::npos)
-        return { line, {} };
-    return { line.substr(0, delimiter), line.substr(delimiter + 1) };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (kDelimiters.Has(line[i]))
+            return { line.substr(0, i), line.substr(i + 1) };
+    }
+    return { line, {} };
 }
 
 // Hands out a stream's text in the pieces that reading it line by line into
