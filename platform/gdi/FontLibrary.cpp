@@ -6,7 +6,47 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <system_error>
+#include <thread>
+
 namespace ce {
+
+namespace {
+
+// The font set-up started ahead of the first text. A process that ends
+// while it runs waits for it at exit rather than cutting it off inside
+// fontconfig.
+class Preparation {
+public:
+    ~Preparation()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Start()
+    {
+        std::call_once(m_once, [this] {
+            try {
+                m_thread = std::thread([] { FontLibrary::Instance().FindKoreanFaces(); });
+            } catch (const std::system_error&) {
+                // Without a thread the set-up happens at the first text.
+            }
+        });
+    }
+
+private:
+    std::once_flag m_once;
+    std::thread m_thread;
+};
+
+}
+
+void FontLibrary::PrepareAhead()
+{
+    static Preparation preparation;
+    preparation.Start();
+}
 
 FontLibrary& FontLibrary::Instance()
 {
@@ -69,6 +109,21 @@ FontInstance::FaceFile FontLibrary::Find(const std::string& family, bool bold, b
     return result;
 }
 
+void FontLibrary::FindKoreanFaces()
+{
+    std::lock_guard lock(m_mutex);
+    for (bool bold : { true, false })
+        Korean(bold, false);
+}
+
+const FontInstance::FaceFile& FontLibrary::Korean(bool bold, bool italic)
+{
+    auto found = m_korean.find({ bold, italic });
+    if (found == m_korean.end())
+        found = m_korean.emplace(std::make_pair(bold, italic), Find(std::string(), bold, italic, true)).first;
+    return found->second;
+}
+
 std::shared_ptr<FontInstance> FontLibrary::Resolve(const LOGFONTW& logfont)
 {
     std::size_t length = 0;
@@ -84,7 +139,7 @@ std::shared_ptr<FontInstance> FontLibrary::Resolve(const LOGFONTW& logfont)
     if (faces == m_faces.end()) {
         // The face asked for when the host has it, else the Korean face; the
         // Korean face also stands behind every character the first lacks.
-        FontInstance::FaceFile korean = Find(std::string(), bold, italic, true);
+        FontInstance::FaceFile korean = Korean(bold, italic);
         FontInstance::FaceFile primary = family.empty() ? FontInstance::FaceFile() : Find(family, bold, italic, false);
         if (primary.path.empty())
             primary = korean;

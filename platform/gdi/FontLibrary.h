@@ -19,7 +19,17 @@ class FontLibrary {
 public:
     static FontLibrary& Instance();
 
+    // Sets fontconfig up and finds the Korean faces on a thread of its
+    // own, once per process: fontconfig reads its whole configuration
+    // before it answers a first question, which would otherwise hold up a
+    // program's first paint. A process with a window on a screen asks for
+    // this as soon as it makes one.
+    static void PrepareAhead();
+
     std::shared_ptr<FontInstance> Resolve(const LOGFONTW& logfont);
+    // Finds the upright Korean faces that the terminal's texts fall back
+    // on, bold and regular, ahead of the first text that needs them.
+    void FindKoreanFaces();
 
     // FreeType faces are not thread-safe; every FreeType call holds this.
     std::mutex& freetype_mutex() { return m_freetype_mutex; }
@@ -29,10 +39,14 @@ private:
     FontLibrary();
 
     FontInstance::FaceFile Find(const std::string& family, bool bold, bool italic, bool korean);
+    // The best face for Korean in a weight and slant, found once. Called
+    // under m_mutex.
+    const FontInstance::FaceFile& Korean(bool bold, bool italic);
 
     void* m_freetype { nullptr };
     std::mutex m_freetype_mutex;
     std::mutex m_mutex;
+    std::map<std::pair<bool, bool>, FontInstance::FaceFile> m_korean;
     std::map<std::tuple<std::string, bool, bool>, std::pair<FontInstance::FaceFile, FontInstance::FaceFile>> m_faces;
     std::map<std::tuple<std::string, int, LONG, bool, bool>, std::shared_ptr<FontInstance>> m_instances;
 };

@@ -28,15 +28,21 @@ inline constexpr bool kCheckedHeap = false;
 // until a pixel of that page is drawn, and a decoder that writes every pixel
 // does not clear them all first. Growing a vector of it leaves the new
 // elements as the memory holds them (zero when newly taken), so `resize`
-// costs nothing and `assign` still fills.
-template <typename T>
+// costs nothing and `assign` still fills. Memory that its taker writes
+// whole at once (`kWrittenWhole`, decoded pictures) is mapped in one step
+// rather than a page fault at a time.
+template <typename T, bool kWrittenWhole = false>
 class ZeroedAllocator {
 public:
     using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = ZeroedAllocator<U, kWrittenWhole>;
+    };
 
     ZeroedAllocator() = default;
     template <typename U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
+    ZeroedAllocator(const ZeroedAllocator<U, kWrittenWhole>&) noexcept
     {
     }
 
@@ -47,7 +53,8 @@ public:
         const std::size_t bytes = count * sizeof(T);
         void* memory = nullptr;
         if (FromSystem(bytes)) {
-            memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | (kWrittenWhole ? MAP_POPULATE : 0), -1, 0);
             if (memory == MAP_FAILED)
                 memory = nullptr;
         } else {
@@ -80,7 +87,7 @@ public:
     }
 
     template <typename U>
-    bool operator==(const ZeroedAllocator<U>&) const noexcept
+    bool operator==(const ZeroedAllocator<U, kWrittenWhole>&) const noexcept
     {
         return true;
     }
@@ -94,6 +101,9 @@ private:
     static constexpr std::size_t kFromSystem = 64 * 1024;
 };
 
+// The pixels of a surface, black until drawn on.
 using PixelVector = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+// The pixels of a decoded picture, every one written by its decoder.
+using DecodedPixels = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t, true>>;
 
 }

@@ -12,7 +12,7 @@ namespace ce {
 struct DecodedImage {
     int width { 0 };
     int height { 0 };
-    PixelVector pixels;
+    DecodedPixels pixels;
     // Some pixel is not fully opaque (an alpha channel or a transparent
     // colour): drawing blends instead of copying.
     bool has_alpha { false };

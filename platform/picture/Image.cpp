@@ -199,12 +199,17 @@ void Image::Keep(DecodedImage decoded, int format)
     m_image = std::move(decoded);
     m_format = format;
     m_opaque.clear();
-    if (m_image.has_alpha) {
+}
+
+const Image::Stretch& Image::OpaqueStretch(int row) const
+{
+    if (m_opaque.empty()) {
         m_opaque.reserve(static_cast<std::size_t>(m_image.height));
         for (int y = 0; y < m_image.height; ++y)
             m_opaque.push_back(LongestOpaqueStretch(
                 m_image.pixels.data() + static_cast<std::size_t>(y) * m_image.width, m_image.width));
     }
+    return m_opaque[static_cast<std::size_t>(row)];
 }
 
 void Image::Destroy()
@@ -272,7 +277,7 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
             }
             if (same_width && height == m_image.height) {
                 // Blended on either side of the row's opaque stretch.
-                const Stretch& opaque = m_opaque[static_cast<std::size_t>(source_row)];
+                const Stretch& opaque = OpaqueStretch(source_row);
                 const LONG from = std::clamp<LONG>(x + opaque.first, piece.left, piece.right);
                 const LONG to = std::clamp<LONG>(x + opaque.second, from, piece.right);
                 BlendRow(dst + piece.left, src + (piece.left - x), static_cast<std::size_t>(from - piece.left));

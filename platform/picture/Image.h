@@ -56,9 +56,13 @@ private:
     // stretch of opaque pixels, copied without blending.
     using Stretch = std::pair<int, int>;
 
+    // Found when the picture is first drawn unscaled: most of the pictures
+    // a screen loads, its pressed and disabled looks, are never drawn.
+    const Stretch& OpaqueStretch(int row) const;
+
     DecodedImage m_image;
     int m_format { FormatUnknown };
-    std::vector<Stretch> m_opaque;
+    mutable std::vector<Stretch> m_opaque;
 };
 
 }
