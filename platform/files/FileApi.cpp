@@ -87,6 +87,17 @@ bool CopyBytes(int from, int to, unsigned long long size)
     return true;
 }
 
+// Whether a copy to `target` is staged. A copy that creates its file on the
+// memory disk is written in place: the power loss that could cut it short
+// empties the memory disk anyway, and the boot copy that fills it creates
+// nothing but new files. A copy that replaces a file there is staged like
+// any other, so that a program still reading the old file never sees it
+// cut short.
+bool StagesCopyTo(const ResolvedPath& target)
+{
+    return !(target.on_memory_disk && !target.exists);
+}
+
 DWORD AttributesOf(const struct stat& info)
 {
     if (S_ISDIR(info.st_mode))
@@ -323,7 +334,7 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     // The data goes to a staging file first and takes the destination's
     // name only when complete, so that an interrupted copy never leaves a
     // half-written file under the destination's name.
-    ce::StagingFile staged(target.parent_device);
+    ce::StagingFile staged(StagesCopyTo(target) ? target.parent_device : ce::StagingFile::kNoDevice);
     ce::UniqueFd to = staged.active()
         ? staged.Open()
         : ce::UniqueFd(::open(

@@ -44,6 +44,8 @@ public:
     static bool IsMountPoint(const std::string& host_path, std::string_view mountinfo);
 
     static constexpr std::u16string_view kCardVolume = u"SDMMC";
+    // The memory disk: RAM on the device, which a power loss empties.
+    static constexpr std::u16string_view kMemoryDiskVolume = u"kaTrip";
 };
 
 }

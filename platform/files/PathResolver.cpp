@@ -199,6 +199,8 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
         ResolveStateFolder(root, out);
         return true;
     }
+    out.on_memory_disk = out.ce.components().size() > 1
+        && EqualsIgnoreCase(out.ce.components().front(), HostVolumes::kMemoryDiskVolume);
 
     // A volume the unit keeps in a folder of its own stands for the root of
     // the path's other components.

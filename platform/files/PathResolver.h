@@ -20,6 +20,9 @@ struct ResolvedPath {
     bool is_root { false };
     struct stat info {};
     dev_t parent_device { 0 }; // host file system of the folder, when it exists
+    // The entry lies inside the memory disk ("\kaTrip\..."), whose contents a
+    // power loss takes away; the memory disk's own folder does not.
+    bool on_memory_disk { false };
 
     bool IsDirectory() const { return exists && S_ISDIR(info.st_mode); }
     bool IsFile() const { return exists && !S_ISDIR(info.st_mode); }

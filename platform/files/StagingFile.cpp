@@ -64,6 +64,8 @@ std::atomic<unsigned long long> g_serial { 0 };
 StagingFile::StagingFile(dev_t destination_device)
 {
     static const pid_t process = ::getpid();
+    if (destination_device == kNoDevice)
+        return;
     StagingFolder& folder = Folder();
     if (!folder.usable || destination_device != folder.device)
         return;

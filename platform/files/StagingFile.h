@@ -13,8 +13,10 @@ namespace ce {
 // the staging file is not active and callers write in place.
 class StagingFile {
 public:
-    // `destination_device` is the host file system of the destination.
+    // `destination_device` is the host file system of the destination;
+    // kNoDevice makes a staging file that is not active.
     explicit StagingFile(dev_t destination_device);
+    static constexpr dev_t kNoDevice = static_cast<dev_t>(-1);
     ~StagingFile();
     StagingFile(const StagingFile&) = delete;
     StagingFile& operator=(const StagingFile&) = delete;

@@ -370,4 +370,47 @@ TEST_F(FileApi, PowerLossDuringACopyLeavesTheDestinationAsItWas)
     EXPECT_EQ(names, (std::vector<ce::WString> { u"new.dat", u"old.dat" })) << "no staging file in sight";
 }
 
+TEST_F(FileApi, OnlyACopyThatCreatesAFileOnTheMemoryDiskIsWrittenInPlace)
+{
+    // The power goes while each copy is under way: what then stands under
+    // the destination's name tells whether the copy wrote there or out of
+    // sight. Only the memory disk, which the power loss empties anyway, is
+    // written in place, and only where no file is replaced: a program may
+    // still be reading the old one.
+    struct Case {
+        const char16_t* destination;
+        const char* host;
+        const char* before;     // what the destination holds before, or null
+        const char* after_loss; // what stands under its name after the loss
+    };
+    const Case cases[] = {
+        { u"\\kaTrip\\VXRoad\\new.dat", "kaTrip/VXRoad/new.dat", nullptr, "01234" },
+        { u"\\KATRIP\\VXRoad\\other.dat", "kaTrip/VXRoad/other.dat", nullptr, "01234" },
+        { u"\\kaTrip\\top.dat", "kaTrip/top.dat", nullptr, "01234" },
+        { u"\\kaTrip\\VXRoad\\old.dat", "kaTrip/VXRoad/old.dat", "old", "old" },
+        { u"\\ResidentFlash\\VXRoad\\new.dat", "ResidentFlash/VXRoad/new.dat", nullptr, nullptr },
+        { u"\\ResidentFlash\\kaTrip\\new.dat", "ResidentFlash/kaTrip/new.dat", nullptr, nullptr },
+        { u"\\kaTripOld\\new.dat", "kaTripOld/new.dat", nullptr, nullptr },
+    };
+    m_device.WriteFile("a.dat", "0123456789");
+    for (const char* folder : { "kaTrip/VXRoad", "ResidentFlash/VXRoad", "ResidentFlash/kaTrip", "kaTripOld" })
+        m_device.MakeFolder(folder);
+    for (const Case& c : cases) {
+        std::string where = ce::Utf8FromWide(c.destination);
+        if (c.before)
+            m_device.WriteFile(c.host, c.before);
+        ce::FileFaults::PowerLossAt(1);
+        EXPECT_FALSE(CopyFileW(u"\\a.dat", c.destination, FALSE)) << where;
+        ce::FileFaults::Reset();
+        if (c.after_loss)
+            EXPECT_EQ(m_device.ReadFile(c.host), c.after_loss) << where;
+        else
+            EXPECT_FALSE(m_device.Exists(c.host)) << where;
+
+        // Without the loss, every copy gives the whole file.
+        EXPECT_TRUE(CopyFileW(u"\\a.dat", c.destination, FALSE)) << where;
+        EXPECT_EQ(m_device.ReadFile(c.host), "0123456789") << where;
+    }
+}
+
 }
