@@ -142,20 +142,58 @@ ParentSearch WalkToParent(const std::string& root, const std::vector<WString>& p
     return ParentSearch::Found;
 }
 
+// The folder that the last walk of this thread found, and the host names
+// as they were given for it. The files of a folder are mostly looked up one
+// after the other, and a tree copy names each of them from a folder spelt
+// otherwise than it is stored ("\Residentflash"): each of them then takes
+// one look at the folder that was found instead of a walk from the root.
+// The folder is taken only while the same folder stands at its host path.
+// Kept per thread, so that threads copying at once never wait for it.
+struct WalkedFolder {
+    std::string given;
+    std::string host;
+    dev_t device { 0 };
+    ino_t inode { 0 };
+};
+
+thread_local WalkedFolder t_last_walk;
+
+bool TakeLastWalk(const std::string& given_parent, Folder& parent)
+{
+    const WalkedFolder& last = t_last_walk;
+    if (last.given.empty() || last.given != given_parent)
+        return false;
+    struct stat info {};
+    if (::stat(last.host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != last.device
+        || info.st_ino != last.inode)
+        return false;
+    parent.host = last.host;
+    parent.info = info;
+    return true;
+}
+
 // The folder that holds the last component: the one named as given when
-// it exists, else the one the walk finds.
+// it exists, else the one the walk finds. `as_given` tells which.
 ParentSearch FindParent(const std::string& root, const std::vector<WString>& parts, const NamesAsGiven& given,
-    Folder& parent, ResolvedPath& out)
+    Folder& parent, ResolvedPath& out, bool& as_given)
 {
     parent.host = given.parent;
-    if (::stat(parent.host.c_str(), &parent.info) == 0 && S_ISDIR(parent.info.st_mode))
+    as_given = ::stat(parent.host.c_str(), &parent.info) == 0 && S_ISDIR(parent.info.st_mode);
+    if (as_given || TakeLastWalk(given.parent, parent))
         return ParentSearch::Found;
-    return WalkToParent(root, parts, given, parent, out);
+    ParentSearch search = WalkToParent(root, parts, given, parent, out);
+    if (search == ParentSearch::Found)
+        t_last_walk = { given.parent, parent.host, parent.info.st_dev, parent.info.st_ino };
+    return search;
 }
 
 // The last component in its folder: a pattern as it stands, an existing
-// entry in its host case, a missing one as it was given.
-void ResolveLeaf(const Folder& parent, const std::string& leaf, bool allow_wildcards, ResolvedPath& out)
+// entry in its host case, a missing one as it was given. In a folder found
+// without regard to case, the name as given is looked for first, as the
+// walk does for each folder on the way; in the folder as given, the names
+// as given have been looked for already.
+void ResolveLeaf(
+    const Folder& parent, bool parent_as_given, const std::string& leaf, bool allow_wildcards, ResolvedPath& out)
 {
     const WString& name = out.ce.components().back();
     out.parent_host = parent.host;
@@ -165,6 +203,15 @@ void ResolveLeaf(const Folder& parent, const std::string& leaf, bool allow_wildc
         out.leaf = leaf;
         out.host = parent.host + "/" + leaf;
         return;
+    }
+    if (!parent_as_given) {
+        std::string as_given = parent.host + "/" + leaf;
+        if (::stat(as_given.c_str(), &out.info) == 0) {
+            out.host = std::move(as_given);
+            out.leaf = leaf;
+            out.exists = true;
+            return;
+        }
     }
     if (auto actual = DirectoryCache::Instance().Find(parent.host, parent.info, name, out.info)) {
         out.host = parent.host + "/" + *actual;
@@ -221,10 +268,11 @@ bool ResolvePath(WStringView path, ResolvedPath& out, bool allow_wildcards)
     if (ResolveAsGiven(given, out))
         return true;
     Folder parent;
-    ParentSearch search = FindParent(base, *parts, given, parent, out);
+    bool parent_as_given = false;
+    ParentSearch search = FindParent(base, *parts, given, parent, out, parent_as_given);
     if (search != ParentSearch::Found)
         return search == ParentSearch::Missing;
-    ResolveLeaf(parent, given.leaf, allow_wildcards, out);
+    ResolveLeaf(parent, parent_as_given, given.leaf, allow_wildcards, out);
     return true;
 }
 

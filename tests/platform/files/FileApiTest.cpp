@@ -187,6 +187,67 @@ TEST_F(FileApi, NamesAreFoundWithoutRegardToCaseAndKeepTheirCase)
     EXPECT_TRUE(m_device.Exists("ResidentFlash/VXRoad/NEW.txt")) << "a rename may change only the case";
 }
 
+TEST_F(FileApi, InAFolderFoundWithoutRegardToCaseTheNameAsGivenComesFirst)
+{
+    m_device.WriteFile("Flash/Map/a.dat", "lower");
+    m_device.WriteFile("Flash/Map/A.DAT", "upper");
+    // The folder is spelt otherwise than stored; of two files that differ
+    // only in case, the one named exactly is taken, as in a folder that is
+    // named exactly.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(GetFile(u"\\flash\\map\\A.DAT"), "upper") << "pass " << pass;
+        EXPECT_EQ(GetFile(u"\\flash\\map\\a.dat"), "lower") << "pass " << pass;
+        EXPECT_EQ(GetFile(u"\\Flash\\Map\\A.DAT"), "upper") << "pass " << pass;
+    }
+}
+
+TEST_F(FileApi, AFolderFoundWithoutRegardToCaseIsLookedForAgainWhenTheHostChangesIt)
+{
+    struct Case {
+        const char* change;
+        std::function<void(const TempDevice&)> make;
+        const char* reached; // what "\flash\map\a.dat" then holds
+        DWORD error;         // the error of a lookup that finds nothing
+    };
+    const Case cases[] = {
+        { "another folder takes its place",
+            [](const TempDevice& device) {
+                std::filesystem::rename(device.Host("Flash"), device.Host("Gone"));
+                device.WriteFile("FLASH/MAP/a.dat", "second");
+            },
+            "second", ERROR_SUCCESS },
+        { "the folder as named appears beside it",
+            [](const TempDevice& device) { device.WriteFile("flash/map/a.dat", "exact"); }, "exact", ERROR_SUCCESS },
+        { "the folder is removed and made again",
+            [](const TempDevice& device) {
+                std::filesystem::remove_all(device.Host("Flash/Map"));
+                device.WriteFile("Flash/Map/a.dat", "again");
+            },
+            "again", ERROR_SUCCESS },
+        { "the folder is gone", [](const TempDevice& device) { std::filesystem::remove_all(device.Host("Flash")); },
+            "<missing>", ERROR_PATH_NOT_FOUND },
+        { "a file takes the folder's place",
+            [](const TempDevice& device) {
+                std::filesystem::remove_all(device.Host("Flash/Map"));
+                device.WriteFile("Flash/Map", "a file");
+            },
+            "<missing>", ERROR_PATH_NOT_FOUND },
+    };
+    for (const Case& c : cases) {
+        TempDevice device;
+        device.WriteFile("Flash/Map/a.dat", "first");
+        device.WriteFile("Flash/Map/b.dat", "b");
+        EXPECT_EQ(GetFile(u"\\flash\\map\\a.dat"), "first") << c.change;
+        EXPECT_EQ(GetFile(u"\\flash\\map\\b.dat"), "b") << c.change;
+        c.make(device);
+        EXPECT_EQ(GetFile(u"\\flash\\map\\a.dat"), c.reached) << c.change;
+        if (c.error != ERROR_SUCCESS) {
+            EXPECT_EQ(GetFileAttributesW(u"\\flash\\map\\a.dat"), INVALID_FILE_ATTRIBUTES) << c.change;
+            EXPECT_EQ(GetLastError(), c.error) << c.change;
+        }
+    }
+}
+
 TEST_F(FileApi, HostChangesAreSeenRightAfterALookup)
 {
     m_device.MakeFolder("Data");
