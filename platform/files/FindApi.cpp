@@ -1,6 +1,7 @@
 #include "platform/files/FileApi.h"
 
 #include "platform/core/HostIo.h"
+#include "platform/core/UniqueFd.h"
 #include "platform/files/HostFile.h"
 #include "platform/files/PathResolver.h"
 
@@ -14,10 +15,13 @@ namespace {
 
 // An open search: the matching names of one folder, read when the search
 // starts; each entry's details are taken when it is handed out, and an
-// entry that vanished meanwhile is passed over.
+// entry that vanished meanwhile is passed over. The entries are looked up
+// in the folder held open, not by their full paths: a walk over a tree
+// takes every file's details, and the host would otherwise walk the whole
+// path again for each of them.
 class FileSearch final : public ce::KernelObject {
 public:
-    FileSearch(std::string folder, std::vector<std::string> names)
+    FileSearch(ce::UniqueFd folder, std::vector<std::string> names)
         : m_folder(std::move(folder))
         , m_names(std::move(names))
     {
@@ -27,17 +31,17 @@ public:
     {
         while (m_next < m_names.size()) {
             const std::string& name = m_names[m_next++];
-            if (Fill(m_folder + "/" + name, name, data))
+            if (Fill(m_folder.get(), name, data))
                 return true;
         }
         return false;
     }
 
-    static bool Fill(const std::string& host_path, const std::string& name, WIN32_FIND_DATAW& data)
+    static bool Fill(int folder_fd, const std::string& name, WIN32_FIND_DATAW& data)
     {
         // One call gives every detail, the creation time included.
         struct statx info {};
-        if (::statx(AT_FDCWD, host_path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        if (::statx(folder_fd, name.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
             return false;
         ce::WString wide = ce::WideFromUtf8(name);
         if (wide.size() >= MAX_PATH)
@@ -68,7 +72,7 @@ public:
     }
 
 private:
-    std::string m_folder;
+    ce::UniqueFd m_folder;
     std::vector<std::string> m_names;
     std::size_t m_next { 0 };
 };
@@ -93,6 +97,14 @@ HANDLE FindFirstFileW(LPCWSTR fileName, WIN32_FIND_DATAW* findData)
         return INVALID_HANDLE_VALUE;
     }
 
+    // The folder is held open from before its names are read, so that each
+    // entry handed out is one of those names in that folder.
+    ce::UniqueFd folder(::open(path.parent_host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        // Gone since it was found, or out of reach: no entry.
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
     std::vector<std::string> names;
     const ce::WString& pattern = path.ce.leaf();
     if (!ce::HasWildcards(pattern)) {
@@ -110,7 +122,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, WIN32_FIND_DATAW* findData)
         });
     }
 
-    auto search = std::make_shared<FileSearch>(path.parent_host, std::move(names));
+    auto search = std::make_shared<FileSearch>(std::move(folder), std::move(names));
     if (!search->Next(*findData)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
