@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace launcher::datacache {
 // them goes on. The copies of a tree are independent of each other, and a
 // host with several cores finishes the boot copy sooner when they overlap;
 // a small tree is copied by the calling thread alone.
+//
+// Two threads making files in one folder wait for each other in the host's
+// file system, which locks a folder for every name made in it: each thread
+// keeps to a destination folder of its own while there are enough of them,
+// and only the last folders of a finished walk are shared.
 class CopyQueue {
 public:
     CopyQueue() = default;
@@ -31,16 +37,28 @@ private:
         ce::WString from;
         ce::WString to;
     };
+    // The files bound for one destination folder, in the order found.
+    struct FolderJobs {
+        ce::WString folder;
+        std::deque<Job> jobs;
+        bool held { false };
+    };
+    using Folders = std::list<FolderJobs>;
 
     static DWORD Worker(LPVOID queue);
     void StartHelpers();
     // Takes and copies jobs until the queue is closed and empty.
     void Drain();
+    // The next job of a thread that holds `held` (none: m_folders.end()),
+    // under the lock; false when there is none for it now.
+    bool Take(Folders::iterator& held, Job& job);
+    void Release(Folders::iterator& held);
+    bool AllTaken() const;
     void Copy(const Job& job);
 
     std::mutex m_mutex;
     std::condition_variable m_added;
-    std::deque<Job> m_jobs;
+    Folders m_folders;
     std::size_t m_added_count { 0 };
     bool m_closed { false };
     bool m_all_copied { true };

@@ -81,6 +81,27 @@ TEST_F(TreeOperations, XCopyOfALargeTreeCopiesEveryFileDespiteAFailure)
     EXPECT_EQ(m_device.Files("dst"), expected);
 }
 
+TEST_F(TreeOperations, XCopyCopiesEveryFileOfATreeWithFilesBesideItsFolders)
+{
+    // The copying threads keep to a folder each: the files found before and
+    // after a subfolder of the same folder, a folder of one file and the
+    // folder the walk meets last must all be copied.
+    Files expected;
+    for (int i = 0; i < 300; ++i) {
+        std::string folder = i % 5 == 0 ? "" : "L" + std::to_string(i % 7) + (i % 3 == 0 ? "/Deep" : "") + "/";
+        std::string name = folder + "f" + std::to_string(i) + ".dat";
+        m_device.WriteFile("src/" + name, "file " + std::to_string(i));
+        expected[name] = "file " + std::to_string(i);
+    }
+    m_device.WriteFile("src/Single/only.dat", "only");
+    expected["Single/only.dat"] = "only";
+
+    bool every_copy = false;
+    EXPECT_TRUE(XCopy(u"\\src", u"\\dst", &every_copy));
+    EXPECT_TRUE(every_copy);
+    EXPECT_EQ(m_device.Files("dst"), expected);
+}
+
 TEST_F(TreeOperations, RemoveTreeRemovesEmptySubfoldersAndTheTop)
 {
     m_device.WriteFile("top/a.dat", "a");
