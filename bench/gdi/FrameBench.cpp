@@ -4,9 +4,11 @@
 // again, the volume number through a freshly made font) and copies it to
 // the window's surface in one BitBlt. Measured against a plain copy of an
 // 800x480 32-bit frame in the same run (goal: a frame costs at most 3
-// copies), with opaque item pictures, with pictures like the terminal's
-// own (opaque, with rounded corners left out and their edges blended) and
-// with every pixel of them blended.
+// copies, and one with opaque buttons at most 2), with opaque item
+// pictures, with pictures like the terminal's own (opaque, with rounded
+// corners left out and their edges blended), with every pixel of them
+// blended, and with the sample terminal's own home screen (its
+// launcher.dat and every picture of it; goal: at most 2.5 copies).
 // Usage: gdi_bench [frames]
 
 #include "base/MessageCatalogue.h"
@@ -117,13 +119,16 @@ std::string LauncherDat(const std::string& picture_name)
     return dat;
 }
 
-// Opens the home screen on the item table of launcher.dat.
+// Opens the home screen on the item table of launcher.dat: one with every
+// item showing `picture_name`, or with none given the one in place.
 void OpenHome(const fs::path& root, HWND window, const std::string& picture_name)
 {
     ScreenManager::Instance()->HandleMessage(
         launcher::WM_SCREEN_STATE, launcher::SCREEN_CLOSE, launcher::SCREEN_ID_HOME);
     DeviceSettings::Release();
-    std::ofstream(root / "ResidentFlash/Quilmet/Launcher/launcher.dat", std::ios::binary) << LauncherDat(picture_name);
+    if (!picture_name.empty())
+        std::ofstream(root / "ResidentFlash/Quilmet/Launcher/launcher.dat", std::ios::binary)
+            << LauncherDat(picture_name);
     if (!DeviceSettings::Instance().LoadConfiguration(window, nullptr))
         std::fprintf(stderr, "cannot load the configuration\n");
     DeviceSettings::Instance().SetVolume(7);
@@ -207,6 +212,20 @@ int main(int argc, char** argv)
     OpenHome(root, window, "button_blended.bmp");
     paint();
     auto [copy_time_blended, frame_blended] = CopyAndFrame(frames, copy, paint);
+    // The sample terminal's home screen: its items (shown only where their
+    // programs are there), background, logo, antenna and volume pictures
+    // over the ones made above.
+    const fs::path launcher_folder = root / "ResidentFlash/Quilmet/Launcher";
+    const fs::path sample_flash = fs::path(SAMPLE_DEVICE_DIR) / "ResidentFlash";
+    fs::copy(sample_flash / "Quilmet/Launcher/res", launcher_folder / "res",
+        fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(sample_flash / "programs", root / "ResidentFlash/programs",
+        fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy_file(sample_flash / "Quilmet/Launcher/launcher.dat", launcher_folder / "launcher.dat",
+        fs::copy_options::overwrite_existing);
+    OpenHome(root, window, std::string());
+    paint();
+    auto [copy_time_sample, frame_sample] = CopyAndFrame(frames, copy, paint);
 
     std::printf("plain 800x480 copy:                         %8.1f us\n", copy_time);
     std::printf("home screen frame:                          %8.1f us  (%.1fx the copy)\n", frame, frame / copy_time);
@@ -214,7 +233,11 @@ int main(int argc, char** argv)
         frame_edges / copy_time_edges);
     std::printf("home screen frame, every button pixel blended: %5.1f us  (%.1fx the copy beside it)\n", frame_blended,
         frame_blended / copy_time_blended);
-    std::printf("goal: a frame at most 3x the copy: %s\n", frame <= 3 * copy_time ? "met" : "NOT met");
+    std::printf("the sample terminal's home screen:          %8.1f us  (%.1fx the copy beside it)\n", frame_sample,
+        frame_sample / copy_time_sample);
+    std::printf("goal: opaque buttons at most 2x the copy: %s\n", frame <= 2 * copy_time ? "met" : "NOT met");
+    std::printf("goal: the sample's own home screen at most 2.5x the copy: %s\n",
+        frame_sample <= 2.5 * copy_time_sample ? "met" : "NOT met");
 
     ReleaseDC(window, target);
     ScreenManager::Release();

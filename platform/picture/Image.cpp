@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ce {
 
 namespace {
@@ -31,29 +35,35 @@ inline std::uint32_t Blend(std::uint32_t pixel, std::uint32_t under, std::uint32
     return red_blue | green;
 }
 
-// Pictures with alpha are mostly opaque, with some pixels left out and a
-// few blended at the edges: eight pixels all opaque are copied, eight all
-// left out are skipped, and others blended, which gives the same pixels
-// (blending is exact at 0 and 255) without a branch for every pixel.
+// Pixels blended over what is there, each with its own coverage; blending
+// is exact at 0 and 255, so a stretch that holds some of either gives the
+// same pixels as leaving them out or copying them. Four pixels at a time
+// where the processor has 16-bit lanes to spare (SSE2 on x86-64), with the
+// same arithmetic per channel as Blend.
 void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
 {
-    constexpr std::size_t kBlock = 8;
     std::size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        std::uint32_t all = 0xFF;
-        std::uint32_t any = 0;
-        for (std::size_t k = i; k < i + kBlock; ++k) {
-            all &= src[k] >> 24;
-            any |= src[k] >> 24;
-        }
-        if (all == 0xFF) {
-            for (std::size_t k = i; k < i + kBlock; ++k)
-                dst[k] = src[k] & 0x00FFFFFF;
-        } else if (any != 0) {
-            for (std::size_t k = i; k < i + kBlock; ++k)
-                dst[k] = Blend(src[k], dst[k], src[k] >> 24);
-        }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    // Two pixels, one 16-bit lane a channel: each channel's coverage is its
+    // pixel's alpha lane, spread over the pixel's four lanes.
+    auto blend_two = [&](__m128i pixel, __m128i under) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixel, 0xFF), 0xFF);
+        __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(pixel, alpha), _mm_mullo_epi16(under, _mm_sub_epi16(full, alpha))), half);
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i low = blend_two(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(under, zero));
+        __m128i high = blend_two(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(under, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_packus_epi16(low, high), colour));
     }
+#endif
     for (; i < count; ++i)
         dst[i] = Blend(src[i], dst[i], src[i] >> 24);
 }
@@ -65,22 +75,40 @@ void CopyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict s
         dst[i] = src[i] & 0x00FFFFFF;
 }
 
-std::pair<int, int> LongestOpaqueStretch(const std::uint32_t* row, int width)
+// Runs shorter than this stay inside the blended stretch around them: a
+// call per few pixels would cost more than blending them.
+constexpr int kShortestRun = 8;
+
+// The spans of one row: opaque runs of kShortestRun pixels and more are
+// copied, transparent ones as long are left out, and the rest is blended.
+template <typename Span>
+void AddRowSpans(const std::uint32_t* row, int width, std::vector<Span>& spans)
 {
-    std::pair<int, int> longest { 0, 0 };
-    for (int x = 0; x < width;) {
-        if ((row[x] >> 24) != 0xFF) {
+    auto run_end = [&](int x, std::uint32_t alpha) {
+        while (x < width && (row[x] >> 24) == alpha)
             ++x;
-            continue;
+        return x;
+    };
+    int blend_from = -1;
+    auto close_blend = [&](int at) {
+        if (blend_from >= 0 && at > blend_from)
+            spans.push_back(Span { static_cast<std::uint16_t>(blend_from), static_cast<std::uint16_t>(at), false });
+        blend_from = -1;
+    };
+    for (int x = 0; x < width;) {
+        std::uint32_t alpha = row[x] >> 24;
+        int end = (alpha == 0 || alpha == 0xFF) ? run_end(x, alpha) : x + 1;
+        if (alpha == 0xFF && end - x >= kShortestRun) {
+            close_blend(x);
+            spans.push_back(Span { static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(end), true });
+        } else if (alpha == 0 && end - x >= kShortestRun) {
+            close_blend(x);
+        } else if (blend_from < 0) {
+            blend_from = x;
         }
-        int end = x;
-        while (end < width && (row[end] >> 24) == 0xFF)
-            ++end;
-        if (end - x > longest.second - longest.first)
-            longest = { x, end };
         x = end;
     }
-    return longest;
+    close_blend(width);
 }
 
 // A file's bytes, in room that was not cleared before they were read in.
@@ -198,24 +226,30 @@ void Image::Keep(DecodedImage decoded, int format)
     }
     m_image = std::move(decoded);
     m_format = format;
-    m_opaque.clear();
+    m_spans.clear();
+    m_row_spans.clear();
 }
 
-const Image::Stretch& Image::OpaqueStretch(int row) const
+std::span<const Image::Span> Image::RowSpans(int row) const
 {
-    if (m_opaque.empty()) {
-        m_opaque.reserve(static_cast<std::size_t>(m_image.height));
-        for (int y = 0; y < m_image.height; ++y)
-            m_opaque.push_back(LongestOpaqueStretch(
-                m_image.pixels.data() + static_cast<std::size_t>(y) * m_image.width, m_image.width));
+    if (m_row_spans.empty()) {
+        m_row_spans.reserve(static_cast<std::size_t>(m_image.height) + 1);
+        for (int y = 0; y < m_image.height; ++y) {
+            m_row_spans.push_back(static_cast<std::uint32_t>(m_spans.size()));
+            AddRowSpans(m_image.pixels.data() + static_cast<std::size_t>(y) * m_image.width, m_image.width, m_spans);
+        }
+        m_row_spans.push_back(static_cast<std::uint32_t>(m_spans.size()));
     }
-    return m_opaque[static_cast<std::size_t>(row)];
+    const std::size_t first = m_row_spans[static_cast<std::size_t>(row)];
+    const std::size_t last = m_row_spans[static_cast<std::size_t>(row) + 1];
+    return std::span<const Span>(m_spans.data() + first, last - first);
 }
 
 void Image::Destroy()
 {
     m_image = DecodedImage();
-    m_opaque.clear();
+    m_spans.clear();
+    m_row_spans.clear();
     m_format = FormatUnknown;
 }
 
@@ -276,13 +310,18 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
                 continue;
             }
             if (same_width && height == m_image.height) {
-                // Blended on either side of the row's opaque stretch.
-                const Stretch& opaque = OpaqueStretch(source_row);
-                const LONG from = std::clamp<LONG>(x + opaque.first, piece.left, piece.right);
-                const LONG to = std::clamp<LONG>(x + opaque.second, from, piece.right);
-                BlendRow(dst + piece.left, src + (piece.left - x), static_cast<std::size_t>(from - piece.left));
-                CopyOpaque(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
-                BlendRow(dst + to, src + (to - x), static_cast<std::size_t>(piece.right - to));
+                // The row's spans inside the piece: copied or blended, and
+                // nothing between them.
+                for (const Span& span : RowSpans(source_row)) {
+                    const LONG from = std::max<LONG>(x + span.begin, piece.left);
+                    const LONG to = std::min<LONG>(x + span.end, piece.right);
+                    if (from >= to)
+                        continue;
+                    if (span.copy)
+                        CopyOpaque(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
+                    else
+                        BlendRow(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
+                }
                 continue;
             }
             if (same_width) {

@@ -8,7 +8,8 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/picture/DecodedImage.h"
 
-#include <utility>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ce {
@@ -52,17 +53,23 @@ private:
     static bool DecodeAs(Bytes data, int format, DecodedImage& out);
     void Keep(DecodedImage decoded, int format);
 
-    // Columns [first, second) of a row of a picture with alpha: its longest
-    // stretch of opaque pixels, copied without blending.
-    using Stretch = std::pair<int, int>;
-
+    // A stretch [begin, end) of a row of a picture with alpha: its pixels
+    // are copied (all opaque) or blended. What lies between a row's spans
+    // is left out (fully transparent) and not looked at when drawn.
+    struct Span {
+        std::uint16_t begin;
+        std::uint16_t end;
+        bool copy;
+    };
     // Found when the picture is first drawn unscaled: most of the pictures
     // a screen loads, its pressed and disabled looks, are never drawn.
-    const Stretch& OpaqueStretch(int row) const;
+    std::span<const Span> RowSpans(int row) const;
 
     DecodedImage m_image;
     int m_format { FormatUnknown };
-    mutable std::vector<Stretch> m_opaque;
+    // Row y's spans are m_spans[m_row_spans[y], m_row_spans[y + 1]).
+    mutable std::vector<Span> m_spans;
+    mutable std::vector<std::uint32_t> m_row_spans;
 };
 
 }
