@@ -1,6 +1,7 @@
 #include "datacache/BackupPass.h"
 
 #include "datacache/FolderWalk.h"
+#include "datacache/LogBatch.h"
 #include "datacache/NavigationPaths.h"
 #include "datacache/SafeCopy.h"
 
@@ -74,24 +75,25 @@ bool IsLookedUp(ce::WStringView relative)
     return !FilterLine(relative) && !IsHandledBeforeWalk(relative);
 }
 
-void BackUpFile(
-    FileInventory& inventory, const ce::WString& relative, const WIN32_FIND_DATAW& entry, LPCWSTR flash_root)
+// `filter_line` is the line of the filter that keeps the file out of
+// flash, or null.
+void BackUpFile(FileInventory& inventory, const ce::WString& relative, const char16_t* filter_line,
+    const WIN32_FIND_DATAW& entry, LPCWSTR flash_root)
 {
+    if (filter_line) {
+        LogLine(filter_line, relative);
+        return;
+    }
     SYSTEMTIME creation = ToSystemTime(entry.ftCreationTime);
     SYSTEMTIME last_write = ToSystemTime(entry.ftLastWriteTime);
     DWORD size = entry.nFileSizeLow;
-
-    if (const char16_t* line = FilterLine(relative)) {
-        NKDbgPrintfW(line, relative);
-        return;
-    }
 
     FileRecord* record = inventory.FindByName(relative);
     if (record) {
         inventory.CountChecked();
         FileRecord before = *record;
         if (!record->CompareAndUpdate(size, &creation, &last_write)) {
-            NKDbgPrintfW(u"\r\n --> Skip - [%s\\%s]", navigation::kMemoryDisk, record->name());
+            LogLine(u"\r\n --> Skip - [%s\\%s]", navigation::kMemoryDisk, record->name());
             return;
         }
         auto source = JoinPath(navigation::kMemoryDisk, record->name(), kBackupPathCapacity);
@@ -100,7 +102,7 @@ void BackUpFile(
         if (!source || !destination) {
             LogPathTooLong(flash_root, relative);
         } else {
-            NKDbgPrintfW(u"\r\n ==> Being Copy (Updated) [%s] to [%s]", *source, *destination);
+            LogLine(u"\r\n ==> Being Copy (Updated) [%s] to [%s]", *source, *destination);
             copied = SafeCopyFile(source->c_str(), destination->c_str());
         }
         if (copied) {
@@ -121,7 +123,7 @@ void BackUpFile(
         inventory.CountFailure();
         return;
     }
-    NKDbgPrintfW(u"\r\n ==> Being Copy (NewFile) [%s] to [%s]", *source, *destination);
+    LogLine(u"\r\n ==> Being Copy (NewFile) [%s] to [%s]", *source, *destination);
     if (!SafeCopyFile(source->c_str(), destination->c_str())) {
         inventory.CountFailure();
         return;
@@ -142,13 +144,15 @@ const WalkRules kQuietMemoryDiskRules { .log_too_long = false, .file_paths = fal
 // looked up in the inventory.
 bool Walk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flash_root, std::size_t& looked_up)
 {
+    LogBatch lines;
     auto back_up = [&](const WalkEntry& file) {
         auto relative = RelativeName(file.folder, file.name());
         if (!relative)
             return;
-        if (IsLookedUp(*relative))
+        const char16_t* filter_line = FilterLine(*relative);
+        if (!filter_line && !IsHandledBeforeWalk(*relative))
             ++looked_up;
-        BackUpFile(inventory, *relative, file.data, flash_root);
+        BackUpFile(inventory, *relative, filter_line, file.data, flash_root);
     };
     return WalkFolderTree(folder, kMemoryDiskRules, { .file = back_up }).listed;
 }
@@ -177,7 +181,7 @@ const char16_t* NoDataReason()
 void GatherForTheLog(const char16_t* banner, LPCWSTR folder)
 {
     FileInventory diagnostic;
-    NKDbgPrintfW(banner);
+    LogLine(banner);
     GatherFileInfo(diagnostic, folder);
 }
 
@@ -195,6 +199,7 @@ void LogBothSides()
 
 void DoBackup(FileInventory& inventory)
 {
+    LogBatch lines;
     inventory.ResetCounters();
 
     // Without navigation data on the memory disk the whole pass is left out:
@@ -202,7 +207,7 @@ void DoBackup(FileInventory& inventory)
     // next start would find nothing to load. The next pass with the data
     // back goes on as usual.
     if (const char16_t* reason = NoDataReason()) {
-        NKDbgPrintfW(u"\r\n -=**>> Nothing backed up or deleted: %s", reason);
+        LogLine(u"\r\n -=**>> Nothing backed up or deleted: %s", reason);
         return;
     }
 
@@ -236,7 +241,7 @@ void DoBackup(FileInventory& inventory)
     if (looked_up > 0)
         DeleteDisappeared(inventory);
     else
-        NKDbgPrintfW(u"\r\n -=**>> Nothing deleted: the walk met no navigation data");
+        LogLine(u"\r\n -=**>> Nothing deleted: the walk met no navigation data");
 }
 
 bool BackupWalk(FileInventory& inventory, LPCWSTR folder, LPCWSTR flashRoot)
@@ -254,7 +259,7 @@ void DeleteDisappeared(FileInventory& inventory)
         // looked up by it; they have not disappeared.
         if (!IsLookedUp(record->name()))
             continue;
-        NKDbgPrintfW(u"\r\n -=**>> Delete a file 'disappeared from MemoryDisk' [%s]", record->name());
+        LogLine(u"\r\n -=**>> Delete a file 'disappeared from MemoryDisk' [%s]", record->name());
         auto memory = JoinPath(navigation::kMemoryDisk, record->name(), kBackupPathCapacity);
         auto flash = JoinPath(navigation::kFlashRoot, record->name(), kBackupPathCapacity);
         if (memory)
@@ -269,11 +274,10 @@ void DeleteDisappeared(FileInventory& inventory)
 void BackupOnRequest(FileInventory& bootInventory)
 {
     LogBothSides();
-    NKDbgPrintfW(u"\r\n\r\n Ready to Backup ----------- =========== ----------- =========== ----------- ===========");
+    LogLine(u"\r\n\r\n Ready to Backup ----------- =========== ----------- =========== ----------- ===========");
     DoBackup(bootInventory);
-    NKDbgPrintfW(u"\r\n\nGathered File count is [%d] -> Checked [%d] -> DoBackup Succ[%d], Fail[%d]",
-        bootInventory.Count(), bootInventory.checkedCount(), bootInventory.successCount(),
-        bootInventory.failureCount());
+    LogLine(u"\r\n\nGathered File count is [%d] -> Checked [%d] -> DoBackup Succ[%d], Fail[%d]", bootInventory.Count(),
+        bootInventory.checkedCount(), bootInventory.successCount(), bootInventory.failureCount());
     LogBothSides();
 }
 

@@ -1,6 +1,7 @@
 #include "datacache/BootScenario.h"
 
 #include "datacache/FolderWalk.h"
+#include "datacache/LogBatch.h"
 #include "datacache/NavigationPaths.h"
 #include "datacache/SafeCopy.h"
 #include "datacache/TreeOperations.h"
@@ -27,7 +28,7 @@ void PrepareLeftover(const WalkEntry& file)
         ce::WString original = file.path.substr(0, file.path.size() - kOldSuffix.size());
         if (!FileExists(original.c_str())) {
             BOOL restored = MoveFileW(file.path.c_str(), original.c_str());
-            NKDbgPrintfW(u"\r\nRestore a file [%s] - Result [%s]", original, restored == TRUE ? u"TRUE" : u"FALSE");
+            LogLine(u"\r\nRestore a file [%s] - Result [%s]", original, restored == TRUE ? u"TRUE" : u"FALSE");
         } else {
             ClearReadOnly(file.path.c_str());
         }
@@ -57,7 +58,7 @@ void UseMemoryDisk(FileInventory& bootInventory)
         if (every_copy_succeeded)
             RemoveTree(navigation::kSdCardFolder);
         else
-            NKDbgPrintfW(u"\r\nSD card data kept: not every file reached flash");
+            LogLine(u"\r\nSD card data kept: not every file reached flash");
     }
 
     if (!FileExists(navigation::kMemoryDisk))
@@ -66,14 +67,14 @@ void UseMemoryDisk(FileInventory& bootInventory)
     CleanUpFlashLeftovers();
 
     DWORD start = GetTickCount();
-    NKDbgPrintfW(u"\r\n'UseMemoryDisk' - Boot-Up Scenario - Caching kaTrip-Data from RA to Memory");
+    LogLine(u"\r\n'UseMemoryDisk' - Boot-Up Scenario - Caching kaTrip-Data from RA to Memory");
     XCopy(navigation::kFlashData, navigation::kMemoryDiskData);
-    NKDbgPrintfW(u"\r\nXCopy Time[%d]!!", GetTickCount() - start);
+    LogLine(u"\r\nXCopy Time[%d]!!", GetTickCount() - start);
 
-    NKDbgPrintfW(u"\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== "
-                 u"----------- ===========");
+    LogLine(u"\r\n\r\n Ready to GatherFileInfo at Start ----------- =========== ----------- =========== "
+            u"----------- ===========");
     GatherFileInfo(bootInventory, navigation::kMemoryDisk);
-    NKDbgPrintfW(u"\r\nGathered File count is [%d]", bootInventory.Count());
+    LogLine(u"\r\nGathered File count is [%d]", bootInventory.Count());
 }
 
 }

@@ -1,6 +1,7 @@
 #include "datacache/FileInventory.h"
 
 #include "datacache/FolderWalk.h"
+#include "datacache/LogBatch.h"
 
 namespace launcher::datacache {
 
@@ -23,7 +24,7 @@ void AddFile(FileInventory& inventory, const WalkEntry& file)
             ToSystemTime(file.data.ftLastWriteTime)))
         return;
     if (IsSpecialTarget(*relative))
-        NKDbgPrintfW(u"  --> It's Special Target");
+        LogLine(u"  --> It's Special Target");
 }
 
 }
@@ -32,7 +33,7 @@ FileRecord* FileInventory::AddRecord(
     ce::WStringView name, DWORD size, const SYSTEMTIME& creation, const SYSTEMTIME& lastWrite)
 {
     if (name.size() + 1 > kRecordNameCapacity) {
-        NKDbgPrintfW(u"\r\nSkip [%s] - the name is too long", name);
+        LogLine(u"\r\nSkip [%s] - the name is too long", name);
         return nullptr;
     }
     auto record = std::make_unique<FileRecord>(ce::WString(name), size, creation, lastWrite);
@@ -49,12 +50,12 @@ FileRecord* FileInventory::FindByName(ce::WStringView name)
         return nullptr;
     auto found = m_first_by_name.find(ce::WString(name));
     if (found == m_first_by_name.end()) {
-        NKDbgPrintfW(u"\r\n -->> Can't Found it [%s]", name);
+        LogLine(u"\r\n -->> Can't Found it [%s]", name);
         return nullptr;
     }
     FileRecord* record = found->second;
     record->SetSeen(1);
-    NKDbgPrintfW(u"\r\n -->> Found It [%s]->[%s]", name, record->name());
+    LogLine(u"\r\n -->> Found It [%s]->[%s]", name, record->name());
     return record;
 }
 
@@ -83,6 +84,7 @@ bool GatherFileInfo(FileInventory& inventory, LPCWSTR folder)
 {
     if (!folder)
         return false;
+    LogBatch lines;
     // Records are named by their part below the navigation folder, and a
     // folder whose path does not fit is passed over without a word.
     WalkRules rules { .log_too_long = false, .file_paths = false };

@@ -1,5 +1,7 @@
 #include "datacache/FileRecord.h"
 
+#include "datacache/LogBatch.h"
+
 #include <cstring>
 
 namespace launcher::datacache {
@@ -36,7 +38,7 @@ bool FileRecord::CompareAndUpdate(DWORD size, const SYSTEMTIME* creation, const 
         flag |= kCreationDiffers;
     if (!lastWrite || !SameTime(*lastWrite, m_last_write))
         flag |= kLastWriteDiffers;
-    NKDbgPrintfW(u"Compare Result FN[%s] CompareFlag[%x]", m_name, flag);
+    LogLine(u"Compare Result FN[%s] CompareFlag[%x]", m_name, flag);
     if (flag == 0)
         return false;
     m_size = size;
@@ -48,7 +50,7 @@ bool FileRecord::CompareAndUpdate(DWORD size, const SYSTEMTIME* creation, const 
 
 void FileRecord::Print(ce::WStringView suffix) const
 {
-    NKDbgPrintfW(u"\r\n%s (%d)\r\n\t CD[%04d%02d%02d %02d%02d%02d], LWD[%04d%02d%02d %02d%02d%02d] %s", m_name, m_size,
+    LogLine(u"\r\n%s (%d)\r\n\t CD[%04d%02d%02d %02d%02d%02d], LWD[%04d%02d%02d %02d%02d%02d] %s", m_name, m_size,
         m_creation.wYear, m_creation.wMonth, m_creation.wDay, m_creation.wHour, m_creation.wMinute, m_creation.wSecond,
         m_last_write.wYear, m_last_write.wMonth, m_last_write.wDay, m_last_write.wHour, m_last_write.wMinute,
         m_last_write.wSecond, suffix);

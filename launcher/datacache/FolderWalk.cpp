@@ -1,5 +1,7 @@
 #include "datacache/FolderWalk.h"
 
+#include "datacache/LogBatch.h"
+
 #include <optional>
 
 namespace launcher::datacache {
@@ -84,7 +86,7 @@ WalkOutcome WalkFolderTree(const ce::WString& top, const WalkRules& rules, const
 
 void LogPathTooLong(ce::WStringView folder, ce::WStringView name)
 {
-    NKDbgPrintfW(u"\r\nSkip [%s\\%s] - the path is too long", folder, name);
+    LogLine(u"\r\nSkip [%s\\%s] - the path is too long", folder, name);
 }
 
 }

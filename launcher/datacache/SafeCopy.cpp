@@ -1,5 +1,7 @@
 #include "datacache/SafeCopy.h"
 
+#include "datacache/LogBatch.h"
+
 namespace launcher::datacache {
 
 namespace {
@@ -10,7 +12,7 @@ bool TemporaryName(LPCWSTR destination, const char16_t* suffix, ce::WString& out
 {
     ce::WStringView path(destination);
     if (path.size() > kSafeCopyDestinationLimit) {
-        NKDbgPrintfW(u"\r\nError on 'SafeCopyFile'. The path is too long [%s]", path);
+        LogLine(u"\r\nError on 'SafeCopyFile'. The path is too long [%s]", path);
         return false;
     }
     out = ce::WString(path) + suffix;
@@ -50,22 +52,21 @@ bool SafeCopyFile_Updated(LPCWSTR source, LPCWSTR destination)
         return false;
 
     if (!MoveFileW(destination, old_name.c_str())) {
-        NKDbgPrintfW(u"\r\nError on 'MoveFile in SafeCopyFile_Updated'. LastErrorCode[%d]", GetLastError());
+        LogLine(u"\r\nError on 'MoveFile in SafeCopyFile_Updated'. LastErrorCode[%d]", GetLastError());
         return false;
     }
     if (!CopyFileW(source, destination, FALSE)) {
         if (MoveFileW(old_name.c_str(), destination))
-            NKDbgPrintfW(u"\r\nRecover old file on 'MoveFile in SafeCopyFile_Updated for Restore.'");
+            LogLine(u"\r\nRecover old file on 'MoveFile in SafeCopyFile_Updated for Restore.'");
         else
-            NKDbgPrintfW(
-                u"\r\nError on 'MoveFile in SafeCopyFile_Updated for Restore.'. LastErrorCode[%d]", GetLastError());
+            LogLine(u"\r\nError on 'MoveFile in SafeCopyFile_Updated for Restore.'. LastErrorCode[%d]", GetLastError());
         return false;
     }
     // The file moved aside keeps its attributes; a read-only one would
     // stay behind and block every later replacement.
     ClearReadOnly(old_name.c_str());
     if (!DeleteFileW(old_name.c_str())) {
-        NKDbgPrintfW(u"\r\nError on 'DeleteFile' in 'SafeCopyFile_Updated'. LastErrorCode[%d]", GetLastError());
+        LogLine(u"\r\nError on 'DeleteFile' in 'SafeCopyFile_Updated'. LastErrorCode[%d]", GetLastError());
         return false;
     }
     return true;
@@ -84,18 +85,18 @@ bool SafeCopyFile_CopyNew(LPCWSTR source, LPCWSTR destination)
     // A copy left by an earlier attempt is overwritten, even a read-only one.
     ClearReadOnly(new_name.c_str());
     if (!CopyFileW(source, new_name.c_str(), FALSE)) {
-        NKDbgPrintfW(u"\r\nError on 'CopyFile' in 'SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
+        LogLine(u"\r\nError on 'CopyFile' in 'SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
         return false;
     }
     if (FileExists(new_name.c_str())) {
         if (MoveFileW(new_name.c_str(), destination))
             return true;
-        NKDbgPrintfW(u"\r\nError on 'MoveFile in SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
+        LogLine(u"\r\nError on 'MoveFile in SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
         return false;
     }
     if (DeleteFileW(new_name.c_str()))
         return true;
-    NKDbgPrintfW(u"\r\nError on 'DeleteFile' in 'SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
+    LogLine(u"\r\nError on 'DeleteFile' in 'SafeCopyFile_CopyNew'. LastErrorCode[%d]", GetLastError());
     return false;
 }
 

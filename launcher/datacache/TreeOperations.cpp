@@ -2,6 +2,7 @@
 
 #include "datacache/CopyQueue.h"
 #include "datacache/FolderWalk.h"
+#include "datacache/LogBatch.h"
 
 namespace launcher::datacache {
 
@@ -87,7 +88,7 @@ void DeleteMatchingFiles(LPCWSTR folder, LPCWSTR text)
     ce::WStringView match(text);
     if (match.size() + 1 > kMatchTextCapacity) {
         // A cut text would match more names than asked for.
-        NKDbgPrintfW(u"\r\nSkip deleting in [%s] - the text is too long", folder);
+        LogLine(u"\r\nSkip deleting in [%s] - the text is too long", folder);
         return;
     }
     const ce::WString lower_text = ce::LowerCaseCopy(match);
@@ -95,7 +96,7 @@ void DeleteMatchingFiles(LPCWSTR folder, LPCWSTR text)
         if (ce::LowerCaseCopy(file.name()).find(lower_text) == ce::WString::npos)
             return;
         BOOL deleted = DeleteFileW(file.path.c_str());
-        NKDbgPrintfW(u"\r\nDelete a file [%s] - Result [%s]", file.path, deleted == TRUE ? u"TRUE" : u"FALSE");
+        LogLine(u"\r\nDelete a file [%s] - Result [%s]", file.path, deleted == TRUE ? u"TRUE" : u"FALSE");
     };
     WalkFolderTree(folder, kTreeRules, { .file = delete_if_matching });
 }

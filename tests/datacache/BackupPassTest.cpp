@@ -248,4 +248,40 @@ TEST_F(BackupPass, TheSummaryLineCountsOnlyTheWalksCopies)
     EXPECT_EQ(m_device.LogCount(" Ready to Backup "), 1);
 }
 
+TEST_F(BackupPass, EveryFilesLinesComeWholeInTheirOrderBetweenTheBannerAndTheSummary)
+{
+    // Enough files that the pass's lines fill many pieces of the log.
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string file = "Map/Big/tile" + std::to_string(i) + ".dat";
+        m_device.WriteFile("ResidentFlash/VXRoad/" + file, "tile");
+        m_device.SetWriteTime("ResidentFlash/VXRoad/" + file, 1'600'000'000);
+    }
+    std::filesystem::remove_all(m_device.Host("kaTrip"));
+    FileInventory boot_inventory;
+    UseMemoryDisk(boot_inventory);
+    m_device.ClearLog();
+
+    BackupOnRequest(boot_inventory);
+    std::string log = m_device.DebugLog();
+    std::size_t banner = log.find(" Ready to Backup ");
+    std::size_t summary = log.find("DoBackup Succ[0], Fail[0]");
+    ASSERT_NE(banner, std::string::npos);
+    ASSERT_NE(summary, std::string::npos);
+    for (int i = 0; i < kFiles; ++i) {
+        std::string name = "VXRoad\\Map\\Big\\tile" + std::to_string(i) + ".dat";
+        std::string lines = "\r\n -->> Found It [" + name + "]->[" + name + "]Compare Result FN[" + name
+            + "] CompareFlag[0]\r\n --> Skip - [\\kaTrip\\" + name + "]";
+        std::size_t at = log.find(lines);
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(log.find(lines, at + 1), std::string::npos) << name << " twice";
+        EXPECT_GT(at, banner) << name;
+        EXPECT_LT(at, summary) << name;
+    }
+    // Both sides' lists are written before the banner and after the summary.
+    EXPECT_EQ(m_device.LogCount("\r\nVXRoad\\Map\\Big\\tile399.dat (4)"), 4);
+    EXPECT_LT(log.rfind("\r\nVXRoad\\Map\\Big\\tile399.dat (4)", banner), banner);
+    EXPECT_GT(log.rfind("\r\nVXRoad\\Map\\Big\\tile399.dat (4)"), summary);
+}
+
 }
