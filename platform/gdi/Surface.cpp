@@ -47,8 +47,10 @@ public:
     {
         if (pixels.capacity() < kWorthKeeping)
             return;
+        // Of two alike the one given back last is kept: its pages are
+        // mapped and in the caches.
         std::lock_guard lock(m_mutex);
-        if (pixels.capacity() > m_pixels.capacity())
+        if (pixels.capacity() >= m_pixels.capacity())
             m_pixels.swap(pixels);
     }
 
@@ -116,6 +118,15 @@ void Surface::ShareAll(const Surface& other)
 {
     if (other.m_width == m_width && other.m_height == m_height)
         *this = other;
+}
+
+void Surface::DiscardPixels()
+{
+    auto* fresh = new Pixels;
+    fresh->values.resize(m_pixels->values.size());
+    Release();
+    m_pixels = fresh;
+    m_blacken_pending = false;
 }
 
 void Surface::Own()

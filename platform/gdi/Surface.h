@@ -56,6 +56,13 @@ public:
     // copying a pixel until one of the two is written.
     void ShareAll(const Surface& other);
 
+    // The values of every pixel no longer matter, as when a paint is about
+    // to draw them all anew: the pixels serve the next surface of their
+    // size that is made (the back buffer that paint composes its frame
+    // in, which comes back here whole when it is copied in), and this
+    // surface reads black until drawn on.
+    void DiscardPixels();
+
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t pixel);
     void Fill(const RECT& rect, std::uint32_t pixel);

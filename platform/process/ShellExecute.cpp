@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -116,7 +117,39 @@ CStrings ChildEnvironment(const ProgramImage& image)
     _exit(127);
 }
 
-// Starts the program; its host id, or -1 with the last error set.
+// Starts a program found by its path. The child shares this process's
+// memory until it runs the program, so that a start costs no copy of the
+// page tables of a process as large as the launcher, and a program that
+// cannot be run is told by posix_spawn itself. It starts with no signal
+// blocked and every signal's default action. Its host id, or -1 with the
+// last error set.
+pid_t Spawn(const std::string& path, char* const* arguments, char* const* environment)
+{
+    posix_spawnattr_t attributes;
+    if (int error = posix_spawnattr_init(&attributes); error != 0) {
+        FailWithErrno(error);
+        return -1;
+    }
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, arguments, environment);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        FailWith(error == ENOEXEC ? ERROR_BAD_EXE_FORMAT : Win32ErrorFromErrno(error));
+        return -1;
+    }
+    return pid;
+}
+
+// Starts the program; its host id, or -1 with the last error set. A
+// program run from a memory copy is started by its descriptor, which
+// posix_spawn cannot do.
 pid_t Start(const ProgramImage& image, LPCWSTR parameters)
 {
     CStrings arguments;
@@ -138,6 +171,8 @@ pid_t Start(const ProgramImage& image, LPCWSTR parameters)
     CStrings environment = ChildEnvironment(image);
     char* const* argument_words = arguments.Terminated();
     char* const* environment_words = environment.Terminated();
+    if (!program)
+        return Spawn(path, argument_words, environment_words);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {

@@ -26,6 +26,16 @@ void PresentWindow(HWND hwnd, const RECT& dirty)
 
 namespace {
 
+// Whether a region (of pieces that never overlap, inside the client area)
+// is the whole client area.
+bool CoversWhole(const Region& region, const RECT& client)
+{
+    long long area = 0;
+    for (const RECT& piece : region.rects())
+        area += static_cast<long long>(piece.right - piece.left) * (piece.bottom - piece.top);
+    return area > 0 && area == static_cast<long long>(client.right - client.left) * (client.bottom - client.top);
+}
+
 std::shared_ptr<Surface> ScreenSurface()
 {
     static std::shared_ptr<Surface> screen = [] {
@@ -131,6 +141,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     }
     ce::Region region;
     bool erase = false;
+    bool whole = false;
     std::shared_ptr<ce::Surface> surface;
     {
         // The update region is taken (validated) before anything is drawn.
@@ -140,7 +151,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
         window->update.Clear();
         window->erase_pending = false;
         surface = window->surface;
+        whole = ce::CoversWhole(region, window->client());
     }
+    // A paint of the whole client area draws every pixel anew, while the
+    // display keeps showing the ones it was given: the window's pixels go
+    // to the frame the paint composes instead of a second frame's worth.
+    if (whole && surface)
+        surface->DiscardPixels();
     HDC hdc = ce::CreateWindowDC(surface, region, [hwnd](const RECT& drawn) { ce::PresentWindow(hwnd, drawn); });
     *paint = PAINTSTRUCT {};
     paint->hdc = hdc;
