@@ -443,33 +443,92 @@ bool BmpDecoder::DeclaredSize(Bytes data, unsigned& width, unsigned& height)
     return true;
 }
 
+namespace {
+
+// Reads and checks everything that comes before the rows, from the file's
+// first bytes and its size: the header, the masks and the palette must lie
+// in `head`, and rows without compression must all be in the file (a cut
+// one is refused before room is made for a picture it cannot fill). Every
+// check only ever passes more often with more of the file, so what passes
+// on the first bytes passes on the whole file alike.
+bool ReadLayout(Bytes head, std::uint64_t file_size, Header& header, Palette& palette)
+{
+    if (!ReadHeader(head, header) || !SizeAcceptable(header) || !FormatSupported(header))
+        return false;
+    if (!ReadPalette(head, header, palette))
+        return false;
+    if (header.data_offset >= file_size)
+        return false;
+    if (!IsRle(header) && (file_size - header.data_offset) / StrideOf(header) < static_cast<std::uint64_t>(header.height))
+        return false;
+    return true;
+}
+
+void DecodePlain(const Header& header, const Palette& palette, Bytes rows, DecodedImage& out)
+{
+    MakeRoom(header, palette, false, out);
+    Channels channels = ChannelsOf(header);
+    AlphaSeen alpha = DecodePlainRows(rows, StrideOf(header), header, palette, channels, out);
+    if (channels.alpha.mask)
+        SettleAlpha(alpha, out);
+}
+
+}
+
+struct BmpRows::Layout {
+    Header header;
+    Palette palette;
+};
+
+std::optional<BmpRows> BmpRows::Check(Bytes head, std::uint64_t file_size)
+{
+    auto layout = std::make_shared<Layout>();
+    if (!ReadLayout(head, file_size, layout->header, layout->palette) || IsRle(layout->header))
+        return std::nullopt;
+    return BmpRows(std::move(layout));
+}
+
+std::uint64_t BmpRows::offset() const
+{
+    return m_layout->header.data_offset;
+}
+
+std::size_t BmpRows::size() const
+{
+    return StrideOf(m_layout->header) * static_cast<std::size_t>(m_layout->header.height);
+}
+
+int BmpRows::width() const
+{
+    return static_cast<int>(m_layout->header.width);
+}
+
+int BmpRows::height() const
+{
+    return static_cast<int>(m_layout->header.height);
+}
+
+bool BmpRows::Decode(Bytes rows, DecodedImage& out) const
+{
+    if (rows.size() < size())
+        return false;
+    DecodePlain(m_layout->header, m_layout->palette, rows, out);
+    return true;
+}
+
 bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
 {
     Header header;
-    if (!ReadHeader(data, header) || !SizeAcceptable(header) || !FormatSupported(header))
-        return false;
     Palette palette;
-    if (!ReadPalette(data, header, palette))
-        return false;
-    if (header.data_offset >= data.size())
+    if (!ReadLayout(data, data.size(), header, palette))
         return false;
     Bytes pixels = data.subspan(header.data_offset);
-
-    // Rows without compression must all be in the file: a cut one is
-    // refused before room is made for a picture it cannot fill.
-    const bool rle = IsRle(header);
-    const std::size_t stride = StrideOf(header);
-    if (!rle && pixels.size() / stride < static_cast<std::size_t>(header.height))
-        return false;
-
-    MakeRoom(header, palette, rle, out);
-    if (rle)
-        return DecodeRle(pixels, header.bits, palette, out);
-    Channels channels = ChannelsOf(header);
-    AlphaSeen alpha = DecodePlainRows(pixels, stride, header, palette, channels, out);
-    if (channels.alpha.mask)
-        SettleAlpha(alpha, out);
-    return true;
+    if (!IsRle(header)) {
+        DecodePlain(header, palette, pixels, out);
+        return true;
+    }
+    MakeRoom(header, palette, true, out);
+    return DecodeRle(pixels, header.bits, palette, out);
 }
 
 }

@@ -2,6 +2,10 @@
 
 #include "platform/picture/DecodedImage.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 namespace ce {
 
 // Windows bitmaps: 1, 4, 8, 16, 24 and 32 bits per pixel, bottom-up and
@@ -14,6 +18,34 @@ public:
     // The size the header declares (a negative one as 0), read as Decode
     // reads it first; false when there is no readable header.
     static bool DeclaredSize(Bytes data, unsigned& width, unsigned& height);
+};
+
+// The rows of a bitmap without compression, told from its first bytes and
+// its file's size before any row is read: checked as Decode checks the whole
+// file, so that the rows, read later, decode to what Decode would give.
+class BmpRows {
+public:
+    // None when the file is not such a bitmap, does not hold all its rows,
+    // or has a header, masks or palette reaching past `head`.
+    static std::optional<BmpRows> Check(Bytes head, std::uint64_t file_size);
+
+    // Where the rows lie in the file.
+    std::uint64_t offset() const;
+    std::size_t size() const;
+    int width() const;
+    int height() const;
+
+    // Decodes the size() bytes found at offset(); false when fewer are given.
+    bool Decode(Bytes rows, DecodedImage& out) const;
+
+private:
+    struct Layout;
+    explicit BmpRows(std::shared_ptr<const Layout> layout)
+        : m_layout(std::move(layout))
+    {
+    }
+
+    std::shared_ptr<const Layout> m_layout;
 };
 
 }

@@ -1,6 +1,8 @@
 #include "platform/picture/Image.h"
 
+#include "platform/core/HandleTable.h"
 #include "platform/files/CeStdio.h"
+#include "platform/files/FileApi.h"
 #include "platform/gdi/GdiAccess.h"
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/JpegDecoder.h"
@@ -191,9 +193,96 @@ bool Image::DecodeAs(Bytes data, int format, DecodedImage& out)
     }
 }
 
+// The file a bitmap's rows are read from when it is first drawn.
+struct Image::PendingRows {
+    explicit PendingRows(HANDLE opened)
+        : file(opened)
+    {
+    }
+    ~PendingRows() { CloseHandle(file); }
+    PendingRows(const PendingRows&) = delete;
+    PendingRows& operator=(const PendingRows&) = delete;
+
+    // The rows decoded; false when the file no longer holds them all.
+    bool Read(const BmpRows& layout, DecodedImage& out) const
+    {
+        LONG high = static_cast<LONG>(layout.offset() >> 32);
+        if (SetFilePointer(file, static_cast<LONG>(layout.offset() & 0xFFFFFFFF), &high, FILE_BEGIN)
+                == INVALID_SET_FILE_POINTER
+            && GetLastError() != ERROR_SUCCESS)
+            return false;
+        FileBytes bytes(layout.size());
+        while (bytes.size() < layout.size()) {
+            DWORD got = 0;
+            if (!ReadFile(file, bytes.data() + bytes.size(), static_cast<DWORD>(layout.size() - bytes.size()), &got,
+                    nullptr)
+                || got == 0)
+                return false;
+            bytes.Resize(bytes.size() + got);
+        }
+        return layout.Decode(bytes, out);
+    }
+
+    HANDLE file;
+    std::optional<BmpRows> rows;
+};
+
+Image::Check Image::CheckRowsLater(LPCWSTR path)
+{
+    if (!path)
+        return Check::Fails;
+    HANDLE file = CreateFileW(
+        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Check::Fails;
+    auto pending = std::make_shared<PendingRows>(file);
+    DWORD high = 0;
+    DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
+        return Check::Now;
+    const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
+    if (size > static_cast<std::uint64_t>(kMaxFileSize))
+        return Check::Fails;
+    // Enough for every header, its masks and a palette of 256 colours.
+    std::uint8_t head[4096];
+    DWORD got = 0;
+    if (!ReadFile(file, head, static_cast<DWORD>(std::min<std::uint64_t>(size, sizeof head)), &got, nullptr))
+        return Check::Now;
+    pending->rows = BmpRows::Check(Bytes(head, got), size);
+    if (!pending->rows)
+        return Check::Now;
+    m_image.width = pending->rows->width();
+    m_image.height = pending->rows->height();
+    m_format = FormatBmp;
+    m_pending = std::move(pending);
+    return Check::Later;
+}
+
+const DecodedImage& Image::Decoded() const
+{
+    if (!m_pending)
+        return m_image;
+    std::shared_ptr<PendingRows> pending = std::move(m_pending);
+    DecodedImage decoded;
+    if (pending->Read(*pending->rows, decoded)) {
+        Keep(std::move(decoded), FormatBmp);
+    } else {
+        // The file lost rows after it was checked: the picture shows
+        // nothing from now on, like one that never loaded.
+        m_image = DecodedImage();
+        m_format = FormatUnknown;
+    }
+    return m_image;
+}
+
 bool Image::Load(LPCWSTR path, int format)
 {
     Destroy();
+    if (format == FormatBmp) {
+        Check check = CheckRowsLater(path);
+        if (check != Check::Now)
+            return check == Check::Later;
+    }
     auto bytes = ReadWholeFile(path);
     if (!bytes)
         return false;
@@ -216,7 +305,7 @@ bool Image::Load(LPCWSTR path, int format)
     return false;
 }
 
-void Image::Keep(DecodedImage decoded, int format)
+void Image::Keep(DecodedImage decoded, int format) const
 {
     // An opaque picture is kept in the surfaces' own pixel form, so that
     // drawing it unscaled copies whole rows.
@@ -247,6 +336,7 @@ std::span<const Image::Span> Image::RowSpans(int row) const
 
 void Image::Destroy()
 {
+    m_pending.reset();
     m_image = DecodedImage();
     m_spans.clear();
     m_row_spans.clear();
@@ -255,6 +345,7 @@ void Image::Destroy()
 
 bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
 {
+    Decoded();
     auto dc = DcFromHandle(hdc);
     if (!dc || !IsValid())
         return false;

@@ -9,6 +9,7 @@
 #include "platform/picture/DecodedImage.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -23,20 +24,28 @@ public:
     Image() = default;
     virtual ~Image() = default;
 
-    // Opens the file ("rb") and decodes it as `format`; when that fails,
-    // opens it again and tries BMP, JPEG and PNG in turn. True when a
-    // picture was decoded. A file that cannot be opened fails at once.
+    // Opens the file for reading and decodes it as `format`; when that
+    // fails, opens it again and tries BMP, JPEG and PNG in turn. True when
+    // a picture was decoded. A file that cannot be opened fails at once.
+    //
+    // A bitmap without compression asked for as one is checked whole from
+    // its header and its size, which tell everything that can make its
+    // decoding fail, and its rows are read from the file kept open when
+    // the picture is first drawn or looked at: most pictures a screen
+    // loads (its pressed and disabled looks) are never drawn, and cost
+    // neither memory nor time that way. A file replaced meanwhile is still
+    // read as it was, since it stays open.
     bool Load(LPCWSTR path, int format);
 
-    bool IsValid() const { return m_image.width > 0 && !m_image.pixels.empty(); }
+    bool IsValid() const { return m_image.width > 0 && (m_pending || !m_image.pixels.empty()); }
     void Destroy();
 
     int width() const { return m_image.width; }
     int height() const { return m_image.height; }
     int format() const { return m_format; }
-    bool has_alpha() const { return m_image.has_alpha; }
+    bool has_alpha() const { return Decoded().has_alpha; }
     // The pixels: 0xAARRGGBB when the picture has alpha, else 0x00RRGGBB.
-    const DecodedImage& pixels() const { return m_image; }
+    const DecodedImage& pixels() const { return Decoded(); }
 
     // Draws the whole picture to fill x, y, width, height: pixel for pixel
     // when the sizes match, else by nearest-pixel sampling. Only the part
@@ -50,8 +59,16 @@ public:
     }
 
 private:
+    struct PendingRows;
+    enum class Check { Later, Now, Fails };
+
     static bool DecodeAs(Bytes data, int format, DecodedImage& out);
-    void Keep(DecodedImage decoded, int format);
+    // Whether a bitmap's rows can be read later: Later when they can,
+    // Fails when the file cannot be opened or is too large, else Now.
+    Check CheckRowsLater(LPCWSTR path);
+    // The decoded picture, its rows read first when they are still due.
+    const DecodedImage& Decoded() const;
+    void Keep(DecodedImage decoded, int format) const;
 
     // A stretch [begin, end) of a row of a picture with alpha: its pixels
     // are copied (all opaque) or blended. What lies between a row's spans
@@ -65,8 +82,12 @@ private:
     // a screen loads, its pressed and disabled looks, are never drawn.
     std::span<const Span> RowSpans(int row) const;
 
-    DecodedImage m_image;
-    int m_format { FormatUnknown };
+    // Filled when the picture is decoded, which for a bitmap whose rows
+    // are read later happens inside the operations that look at it.
+    mutable DecodedImage m_image;
+    mutable int m_format { FormatUnknown };
+    // The open file and where the rows lie, until they are read.
+    mutable std::shared_ptr<PendingRows> m_pending;
     // Row y's spans are m_spans[m_row_spans[y], m_row_spans[y + 1]).
     mutable std::vector<Span> m_spans;
     mutable std::vector<std::uint32_t> m_row_spans;
