@@ -11,6 +11,9 @@
 
 namespace fuzzing {
 
+// The largest picture a target decodes in any shape.
+constexpr std::uint64_t kMaxDecodedPixels = 256 * 1024;
+
 inline void CheckDecode(bool (*decode)(ce::Bytes, ce::DecodedImage&), const std::uint8_t* data, std::size_t size)
 {
     ce::DecodedImage image;
@@ -31,7 +34,6 @@ inline void CheckDecode(bool (*decode)(ce::Bytes, ce::DecodedImage&), const std:
 inline void CheckDecodeOfDeclaredSize(bool (*decode)(ce::Bytes, ce::DecodedImage&),
     bool (*declared_size)(ce::Bytes, unsigned&, unsigned&), const std::uint8_t* data, std::size_t size)
 {
-    constexpr std::uint64_t kMaxDecodedPixels = 256 * 1024;
     unsigned width = 0;
     unsigned height = 0;
     if (declared_size(ce::Bytes(data, size), width, height) && ce::DecodedImage::SizeAcceptable(width, height)

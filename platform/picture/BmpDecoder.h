@@ -25,6 +25,10 @@ public:
 // file, so that the rows, read later, decode to what Decode would give.
 class BmpRows {
 public:
+    // Enough of a file's first bytes for every header, its masks and a
+    // palette of 256 colours.
+    static constexpr std::size_t kHeadBytes = 4096;
+
     // None when the file is not such a bitmap, does not hold all its rows,
     // or has a header, masks or palette reaching past `head`.
     static std::optional<BmpRows> Check(Bytes head, std::uint64_t file_size);

@@ -243,8 +243,7 @@ Image::Check Image::CheckRowsLater(LPCWSTR path)
     const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
     if (size > static_cast<std::uint64_t>(kMaxFileSize))
         return Check::Fails;
-    // Enough for every header, its masks and a palette of 256 colours.
-    std::uint8_t head[4096];
+    std::uint8_t head[BmpRows::kHeadBytes];
     DWORD got = 0;
     if (!ReadFile(file, head, static_cast<DWORD>(std::min<std::uint64_t>(size, sizeof head)), &got, nullptr))
         return Check::Now;

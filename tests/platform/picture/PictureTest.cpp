@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -315,6 +317,74 @@ TEST_F(PictureFiles, AFailedPictureDoesNotDisturbTheOnesDrawnAfterIt)
     EXPECT_FALSE(broken.Draw(canvas.dc(), 0, 0, 16, 8));
     EXPECT_TRUE(good.Draw(canvas.dc(), 0, 0, 16, 8));
     EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("quadrants.png")));
+}
+
+// A bitmap's rows are read from its file when it is first drawn, from the
+// file as it was at its load: one replaced meanwhile still shows as it
+// was, one cut short in place shows nothing instead of a torn picture.
+TEST_F(PictureFiles, ABitmapChangedAfterItsLoadShowsAsItWasOrNotAtAll)
+{
+    Image replaced;
+    ASSERT_TRUE(Load(replaced, "quadrants24.bmp", u"\\replaced.bmp", Image::FormatBmp));
+    m_device.WriteFile("other.bmp", ReadHost(Fixture("red_alpha32.bmp")));
+    std::filesystem::rename(m_device.root() / "other.bmp", m_device.root() / "replaced.bmp");
+    Canvas canvas(16, 8, RGB(0, 0, 0));
+    EXPECT_TRUE(replaced.Draw(canvas.dc(), 0, 0, 16, 8));
+    EXPECT_TRUE(MatchesGolden(canvas.surface(), Golden("quadrants.png")));
+
+    Image cut;
+    ASSERT_TRUE(Load(cut, "quadrants24.bmp", u"\\cut.bmp", Image::FormatBmp));
+    std::filesystem::resize_file(m_device.root() / "cut.bmp", BmpCut(ReadHost(Fixture("quadrants24.bmp"))));
+    Canvas untouched(16, 8, RGB(1, 2, 3));
+    EXPECT_FALSE(cut.Draw(untouched.dc(), 0, 0, 16, 8));
+    EXPECT_FALSE(cut.IsValid());
+    EXPECT_EQ(untouched.surface().Pixel(0, 0), 0x010203u);
+}
+
+// Resident memory of this process in kilobytes.
+long ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long OpenDescriptors()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+
+// Until a bitmap is drawn it holds its file open and no room for its
+// pixels; once drawn, or destroyed, the file is closed again.
+TEST_F(PictureFiles, ABitmapTakesRoomForItsPixelsOnlyWhenDrawnAndLetsItsFileGo)
+{
+    ce::DecodedImage large;
+    large.width = 2000;
+    large.height = 2000;
+    large.pixels.assign(static_cast<std::size_t>(large.width) * large.height, 0x00336699);
+    std::vector<std::uint8_t> bytes = ce::BmpEncoder::Encode(large);
+    m_device.WriteFile("large.bmp", std::string(bytes.begin(), bytes.end()));
+    const long descriptors = OpenDescriptors();
+
+    Image drawn;
+    long before = ResidentKilobytes();
+    ASSERT_TRUE(drawn.Load(u"\\large.bmp", Image::FormatBmp));
+    EXPECT_LT(ResidentKilobytes() - before, 1024) << "kilobytes taken by the load";
+    EXPECT_EQ(OpenDescriptors(), descriptors + 1);
+    Canvas canvas(4, 4, RGB(0, 0, 0));
+    EXPECT_TRUE(drawn.Draw(canvas.dc(), 0, 0, 4, 4));
+    EXPECT_EQ(canvas.surface().Pixel(0, 0), 0x336699u);
+    EXPECT_GT(ResidentKilobytes() - before, 15 * 1024) << "kilobytes of the decoded pixels";
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+
+    Image destroyed;
+    ASSERT_TRUE(destroyed.Load(u"\\large.bmp", Image::FormatBmp));
+    EXPECT_EQ(OpenDescriptors(), descriptors + 1);
+    destroyed.Destroy();
+    EXPECT_FALSE(destroyed.IsValid());
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 // The pictures the device's tools write come back pixel for pixel: opaque
