@@ -70,7 +70,12 @@ void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src
         dst[i] = Blend(src[i], dst[i], src[i] >> 24);
 }
 
-// Opaque pixels of a picture with alpha, in the surfaces' own form.
+// Opaque pixels of a picture with alpha, in the surfaces' own form: most
+// of a frame's pixels pass here, so on x86-64 a copy for processors with
+// AVX2 is made beside the plain one, and the loader picks one once.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
 void CopyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
