@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace ce {
 
@@ -399,14 +402,16 @@ void DecodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, int width, int
 
 // Every row of an uncompressed picture, all of them in the file; what their
 // alpha held.
-AlphaSeen DecodePlainRows(Bytes pixels, std::size_t stride, const Header& header, const Palette& palette,
-    const Channels& channels, DecodedImage& out)
+// Rows [first, first + count) of an uncompressed picture, from `pixels`,
+// which begins with the first of them; what their alpha held is added to
+// `alpha`.
+void DecodePlainRows(Bytes pixels, int first, int count, std::size_t stride, const Header& header,
+    const Palette& palette, const Channels& channels, DecodedImage& out, AlphaSeen& alpha)
 {
-    AlphaSeen alpha;
     const bool native = IsNativeLayout(header, channels);
     const bool with_alpha = channels.alpha.mask != 0;
-    for (int row = 0; row < out.height; ++row) {
-        const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(row) * stride;
+    for (int row = first; row < first + count; ++row) {
+        const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(row - first) * stride;
         std::uint32_t* dst = PictureRow(out, header.top_down, row);
         if (header.bits <= 8)
             DecodeIndexedRow(src, dst, out.width, header.bits, palette);
@@ -417,7 +422,6 @@ AlphaSeen DecodePlainRows(Bytes pixels, std::size_t stride, const Header& header
         else
             DecodeMaskedRow(src, dst, out.width, header.bits, channels, alpha);
     }
-    return alpha;
 }
 
 // Many writers declare an alpha mask and leave every alpha byte 0: such a
@@ -464,13 +468,46 @@ bool ReadLayout(Bytes head, std::uint64_t file_size, Header& header, Palette& pa
     return true;
 }
 
-void DecodePlain(const Header& header, const Palette& palette, Bytes rows, DecodedImage& out)
+// The rows of an uncompressed picture as `read` hands them over, a few at a
+// time: `read` fills a buffer with the next bytes of the rows and tells how
+// many it gave, 0 once none are left. False when they end early.
+bool DecodePlain(const Header& header, const Palette& palette,
+    const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, DecodedImage& out)
 {
     MakeRoom(header, palette, false, out);
     Channels channels = ChannelsOf(header);
-    AlphaSeen alpha = DecodePlainRows(rows, StrideOf(header), header, palette, channels, out);
+    AlphaSeen alpha;
+    const std::size_t stride = StrideOf(header);
+    // A piece of about this many bytes, and at least a row.
+    constexpr std::size_t kPiece = 64 * 1024;
+    const int rows_a_piece = static_cast<int>(std::max<std::size_t>(1, kPiece / stride));
+    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[stride * static_cast<std::size_t>(std::min(rows_a_piece, out.height))]);
+    for (int first = 0; first < out.height; first += rows_a_piece) {
+        const int count = std::min(rows_a_piece, out.height - first);
+        const std::size_t wanted = stride * static_cast<std::size_t>(count);
+        std::size_t got = 0;
+        while (got < wanted) {
+            std::size_t more = read(piece.get() + got, wanted - got);
+            if (more == 0)
+                return false;
+            got += more;
+        }
+        DecodePlainRows(Bytes(piece.get(), wanted), first, count, stride, header, palette, channels, out, alpha);
+    }
     if (channels.alpha.mask)
         SettleAlpha(alpha, out);
+    return true;
+}
+
+// A reader of rows that lie in memory.
+std::function<std::size_t(std::uint8_t*, std::size_t)> ReaderOf(Bytes rows)
+{
+    return [rows, at = std::size_t { 0 }](std::uint8_t* buffer, std::size_t wanted) mutable {
+        std::size_t count = std::min(wanted, rows.size() - at);
+        std::memcpy(buffer, rows.data() + at, count);
+        at += count;
+        return count;
+    };
 }
 
 }
@@ -510,10 +547,12 @@ int BmpRows::height() const
 
 bool BmpRows::Decode(Bytes rows, DecodedImage& out) const
 {
-    if (rows.size() < size())
-        return false;
-    DecodePlain(m_layout->header, m_layout->palette, rows, out);
-    return true;
+    return rows.size() >= size() && Decode(ReaderOf(rows), out);
+}
+
+bool BmpRows::Decode(const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, DecodedImage& out) const
+{
+    return DecodePlain(m_layout->header, m_layout->palette, read, out);
 }
 
 bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
@@ -523,10 +562,8 @@ bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
     if (!ReadLayout(data, data.size(), header, palette))
         return false;
     Bytes pixels = data.subspan(header.data_offset);
-    if (!IsRle(header)) {
-        DecodePlain(header, palette, pixels, out);
-        return true;
-    }
+    if (!IsRle(header))
+        return DecodePlain(header, palette, ReaderOf(pixels), out);
     MakeRoom(header, palette, true, out);
     return DecodeRle(pixels, header.bits, palette, out);
 }

@@ -3,6 +3,7 @@
 #include "platform/picture/DecodedImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,11 @@ public:
 
     // Decodes the size() bytes found at offset(); false when fewer are given.
     bool Decode(Bytes rows, DecodedImage& out) const;
+    // The same, with the rows read a piece at a time as they are decoded,
+    // so that no room is taken for all of them at once: `read` fills a
+    // buffer with the next bytes of the rows and tells how many it gave, 0
+    // once none are left (and Decode then fails).
+    bool Decode(const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, DecodedImage& out) const;
 
 private:
     struct Layout;

@@ -208,7 +208,8 @@ struct Image::PendingRows {
     PendingRows(const PendingRows&) = delete;
     PendingRows& operator=(const PendingRows&) = delete;
 
-    // The rows decoded; false when the file no longer holds them all.
+    // The rows decoded as they are read; false when the file no longer
+    // holds them all.
     bool Read(const BmpRows& layout, DecodedImage& out) const
     {
         LONG high = static_cast<LONG>(layout.offset() >> 32);
@@ -216,16 +217,14 @@ struct Image::PendingRows {
                 == INVALID_SET_FILE_POINTER
             && GetLastError() != ERROR_SUCCESS)
             return false;
-        FileBytes bytes(layout.size());
-        while (bytes.size() < layout.size()) {
-            DWORD got = 0;
-            if (!ReadFile(file, bytes.data() + bytes.size(), static_cast<DWORD>(layout.size() - bytes.size()), &got,
-                    nullptr)
-                || got == 0)
-                return false;
-            bytes.Resize(bytes.size() + got);
-        }
-        return layout.Decode(bytes, out);
+        return layout.Decode(
+            [this](std::uint8_t* buffer, std::size_t wanted) -> std::size_t {
+                DWORD got = 0;
+                if (!ReadFile(file, buffer, static_cast<DWORD>(wanted), &got, nullptr))
+                    return 0;
+                return got;
+            },
+            out);
     }
 
     HANDLE file;
