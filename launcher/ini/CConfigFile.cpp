@@ -8,8 +8,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 namespace launcher::ini {
@@ -515,6 +518,36 @@ bool CConfigFile::WriteContent(FILE* stream) const
     return std::ferror(stream) == 0;
 }
 
+bool CConfigFile::HoldsWhatSaveWrites(LPCWSTR target) const
+{
+    // The lines as the writer gives them, with the line ends that the text
+    // stream of a save turns every "\n" into.
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    FILE* memory = open_memstream(&buffer, &size);
+    if (!memory)
+        return false;
+    bool written = WriteContent(memory);
+    written = std::fclose(memory) == 0 && written;
+    std::unique_ptr<char, void (*)(void*)> lines(buffer, &std::free);
+    if (!written || !lines)
+        return false;
+    std::string expected;
+    expected.reserve(size + size / 16);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (lines.get()[i] == '\n')
+            expected.push_back('\r');
+        expected.push_back(lines.get()[i]);
+    }
+
+    std::unique_ptr<FILE, int (*)(FILE*)> file(ce_wfopen(target, u"rb"), &std::fclose);
+    if (!file)
+        return false;
+    std::string held(expected.size() + 1, '\0');
+    std::size_t got = std::fread(held.data(), 1, held.size(), file.get());
+    return !std::ferror(file.get()) && got == expected.size() && held.compare(0, got, expected) == 0;
+}
+
 bool CConfigFile::Save()
 {
     if (KeyCount() == 0 && m_sections.empty()) {
@@ -537,6 +570,13 @@ bool CConfigFile::Save()
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         Report(3, "[CConfigFile::Save] Unable to save file. ");
         return false;
+    }
+    // A file that holds what the save would write is left as it is: the
+    // terminal's configuration is rewritten at every start in the layout it
+    // is stored in already, and flash need not take the same bytes again.
+    if (attributes != INVALID_FILE_ATTRIBUTES && HoldsWhatSaveWrites(target.c_str())) {
+        m_dirty = false;
+        return true;
     }
     WCHAR temporary[MAX_PATH];
     if (GetTempFileNameW(FolderOf(target).c_str(), kSavePrefix, SaveNumber(target), temporary) == 0) {

@@ -104,6 +104,9 @@ private:
     // The end of WriteLine: the line feed a line lacks, then the write.
     static void PutLine(FILE* stream, std::string& text);
     bool WriteContent(FILE* stream) const;
+    // Whether the file at `target` already holds, byte for byte, what a
+    // save would write into it.
+    bool HoldsWhatSaveWrites(LPCWSTR target) const;
 
     std::uint32_t m_flags { 0 };
     std::vector<std::unique_ptr<ConfigSection>> m_sections;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -210,6 +211,40 @@ TEST_F(ConfigFileWrite, AnObjectThatWasNeverChangedWritesNothing)
         config.SetFileName("\\untouched.ini");
     }
     EXPECT_FALSE(m_device.Exists("untouched.ini"));
+}
+
+// A file that holds what a save would write is not written again (the same
+// file stays, with no temporary beside it); one that differs by a byte,
+// its line ends included, is replaced.
+TEST_F(ConfigFileWrite, AFileThatHoldsWhatASaveWritesIsLeftAsItIs)
+{
+    struct Case {
+        const char* content;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "\r\n[Launcher]\r\nCompany=1\r\n", true },
+        { "\r\n[Launcher]\r\nCompany=1\n", false },
+        { "[Launcher]\r\nCompany=1\r\n", false },
+        { "\r\n[Launcher]\r\nCompany=1\r\n\r\n", false },
+    };
+    for (const Case& c : cases) {
+        m_device.WriteFile("Launcher/config.ini", c.content);
+        struct stat before_info {};
+        ASSERT_EQ(::stat(m_device.Host("Launcher/config.ini").c_str(), &before_info), 0);
+        {
+            CConfigFile config;
+            ASSERT_TRUE(config.Load("\\Launcher\\config.ini"));
+            ASSERT_TRUE(config.SetValue("Company", "1", "", "Launcher"));
+            EXPECT_TRUE(config.Save()) << c.content;
+            EXPECT_FALSE(config.dirty());
+        }
+        struct stat after_info {};
+        ASSERT_EQ(::stat(m_device.Host("Launcher/config.ini").c_str(), &after_info), 0);
+        EXPECT_EQ(after_info.st_ino == before_info.st_ino, c.kept) << c.content;
+        EXPECT_EQ(m_device.ReadFile("Launcher/config.ini"), "\r\n[Launcher]\r\nCompany=1\r\n");
+        EXPECT_EQ(FilesIn("Launcher"), std::vector<std::string> { "config.ini" });
+    }
 }
 
 // The file on disk after a save that a fault interrupted is the old one or
