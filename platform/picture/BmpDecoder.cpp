@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
+
 namespace ce {
 
 namespace {
@@ -361,9 +365,35 @@ void DecodeIndexedRow(const std::uint8_t* src, std::uint32_t* dst, int width, in
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The pixels of a row four at a time; how many were done. Each group reads
+// sixteen bytes for the twelve it uses, so a group is taken only while the
+// row holds six pixels from its start.
+[[gnu::target("ssse3")]] int DecodeRgbQuads(const std::uint8_t* src, std::uint32_t* dst, int width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000));
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * static_cast<std::size_t>(x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(bytes, spread), opaque));
+    }
+    return x;
+}
+#endif
+
+// Blue, green and red bytes widened to opaque 0xAARRGGBB. A background
+// picture is one of these, hundreds of thousands of pixels decoded before
+// the first paint: on x86-64 processors with SSSE3 four pixels are spread
+// by one byte shuffle.
 void DecodeRgbRow(const std::uint8_t* src, std::uint32_t* dst, int width)
 {
-    for (int x = 0; x < width; ++x, src += 3)
+    int x = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("ssse3"))
+        x = DecodeRgbQuads(src, dst, width);
+#endif
+    for (src += 3 * static_cast<std::size_t>(x); x < width; ++x, src += 3)
         dst[x] = 0xFF000000 | (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8)
             | src[0];
 }
