@@ -1,5 +1,6 @@
 #include "platform/devices/HostStateFile.h"
 
+#include "platform/core/FolderSyncs.h"
 #include "platform/core/HostIo.h"
 #include "platform/core/UniqueFd.h"
 
@@ -61,7 +62,7 @@ bool HostStateFile::Replace(const std::string& host_path, std::string_view conte
         return false;
     }
     if (synced)
-        SyncFolder(FolderOf(host_path));
+        FolderSyncs::Later(FolderOf(host_path));
     return true;
 }
 

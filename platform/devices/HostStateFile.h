@@ -20,7 +20,8 @@ public:
     // Writes a new file beside the old one and renames it over the old one,
     // so that readers in other processes only ever find one whole version.
     // Synced state is on the storage first, so that a power loss leaves the
-    // old version or the new one; transient state (a key event) need not be.
+    // old version or the new one, and the rename follows it there a moment
+    // later (FolderSyncs); transient state (a key event) need not be.
     static bool Replace(
         const std::string& host_path, std::string_view content, Durability durability = Durability::Synced);
 };
