@@ -67,12 +67,6 @@ public:
         m_wake.notify_one();
     }
 
-    void Finish()
-    {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_due.empty() && !m_syncing; });
-    }
-
 private:
     void Run()
     {
@@ -83,13 +77,9 @@ private:
                 return;
             std::string folder = std::move(m_due.front());
             m_due.pop_front();
-            m_syncing = true;
             lock.unlock();
             SyncFolder(folder);
             lock.lock();
-            m_syncing = false;
-            if (m_due.empty())
-                m_done.notify_all();
         }
     }
 
@@ -106,9 +96,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_done;
     std::deque<std::string> m_due;
-    bool m_syncing { false };
     bool m_started { false };
     bool m_stopping { false };
     std::thread m_thread;
@@ -119,11 +107,6 @@ private:
 void FolderSyncs::Later(const std::string& host_folder)
 {
     SyncThread::Instance().Later(host_folder);
-}
-
-void FolderSyncs::Finish()
-{
-    SyncThread::Instance().Finish();
 }
 
 }

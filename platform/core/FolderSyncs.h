@@ -13,10 +13,6 @@ namespace ce {
 class FolderSyncs {
 public:
     static void Later(const std::string& host_folder);
-
-    // Makes every sync asked for so far; for tests that look at the
-    // storage, and for the end of the process.
-    static void Finish();
 };
 
 }
