@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -21,8 +22,19 @@ public:
         // ask for syncs, which are then made at once; the thread is stopped
         // at exit once it made the syncs due.
         static SyncThread& syncs = *new SyncThread;
-        static const bool stops_at_exit = std::atexit([] { syncs.Stop(); }) == 0;
-        (void)stops_at_exit;
+        static const bool registered = [] {
+            std::atexit([] { syncs.Stop(); });
+            // A child forked while the thread held the lock would wait for
+            // it for ever; the child has no thread, and makes its syncs at
+            // once.
+            ::pthread_atfork([] { syncs.m_mutex.lock(); }, [] { syncs.m_mutex.unlock(); },
+                [] {
+                    syncs.m_mutex.unlock();
+                    syncs.ForgetThread();
+                });
+            return true;
+        }();
+        (void)registered;
         return syncs;
     }
 
@@ -33,8 +45,8 @@ public:
             m_stopping = true;
         }
         m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_thread)
+            m_thread->join();
         // Asked for after the thread went, or with none ever started.
         SyncDue();
     }
@@ -45,7 +57,7 @@ public:
         if (!m_started && !m_stopping) {
             m_started = true;
             try {
-                m_thread = std::thread([this] { Run(); });
+                m_thread = new std::thread([this] { Run(); });
             } catch (const std::system_error&) {
                 // Without a thread the sync is made here and now.
                 lock.unlock();
@@ -53,7 +65,7 @@ public:
                 return;
             }
         }
-        if (!m_thread.joinable()) {
+        if (m_stopping || !m_thread) {
             lock.unlock();
             SyncFolder(folder);
             return;
@@ -68,6 +80,14 @@ public:
     }
 
 private:
+    // In a forked child, which has none of its parent's threads: the
+    // parent's is not waited for, and the child makes its own syncs at once.
+    void ForgetThread()
+    {
+        m_thread = nullptr;
+        m_started = true;
+    }
+
     void Run()
     {
         std::unique_lock lock(m_mutex);
@@ -99,7 +119,8 @@ private:
     std::deque<std::string> m_due;
     bool m_started { false };
     bool m_stopping { false };
-    std::thread m_thread;
+    // Never destroyed either: a forked child leaves its parent's alone.
+    std::thread* m_thread { nullptr };
 };
 
 }
