@@ -390,7 +390,11 @@ void DecodeRgbRow(const std::uint8_t* src, std::uint32_t* dst, int width)
 {
     int x = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("ssse3"))
+    static const bool has_ssse3 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    if (has_ssse3)
         x = DecodeRgbQuads(src, dst, width);
 #endif
     for (src += 3 * static_cast<std::size_t>(x); x < width; ++x, src += 3)

@@ -42,7 +42,8 @@ inline std::uint32_t Blend(std::uint32_t pixel, std::uint32_t under, std::uint32
 // same pixels as leaving them out or copying them. Four pixels at a time
 // where the processor has 16-bit lanes to spare (SSE2 on x86-64), with the
 // same arithmetic per channel as Blend.
-void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
+[[gnu::always_inline]] inline void BlendRow(
+    std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -70,17 +71,59 @@ void BlendRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src
         dst[i] = Blend(src[i], dst[i], src[i] >> 24);
 }
 
-// Opaque pixels of a picture with alpha, in the surfaces' own form: most
-// of a frame's pixels pass here, so on x86-64 a copy for processors with
-// AVX2 is made beside the plain one, and the loader picks one once.
-#if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-void CopyOpaque(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
+// Opaque pixels of a picture with alpha, in the surfaces' own form.
+[[gnu::always_inline]] inline void CopyOpaque(
+    std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
         dst[i] = src[i] & 0x00FFFFFF;
 }
+
+// A row of a picture with alpha drawn by its spans inside [left, right),
+// the picture's column 0 at x: copied or blended, and nothing between them.
+template <typename Span>
+[[gnu::always_inline]] inline void DrawSpansInline(
+    std::uint32_t* dst, const std::uint32_t* src, std::span<const Span> spans, LONG x, LONG left, LONG right)
+{
+    for (const Span& span : spans) {
+        const LONG from = std::max<LONG>(x + span.begin, left);
+        const LONG to = std::min<LONG>(x + span.end, right);
+        if (from >= to)
+            continue;
+        if (span.copy)
+            CopyOpaque(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
+        else
+            BlendRow(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
+    }
+}
+
+template <typename Span>
+void DrawSpans(std::uint32_t* dst, const std::uint32_t* src, std::span<const Span> spans, LONG x, LONG left, LONG right)
+{
+    DrawSpansInline(dst, src, spans, x, left, right);
+}
+
+// Most of a frame's pixels pass through the spans of its pictures: on
+// x86-64 processors with AVX2 a copy of the loop built for it draws them.
+// (A choice the loader made, through an indirect function, would run
+// before the sanitizers are set up.)
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename Span>
+[[gnu::target("avx2")]] void DrawSpansWide(
+    std::uint32_t* dst, const std::uint32_t* src, std::span<const Span> spans, LONG x, LONG left, LONG right)
+{
+    DrawSpansInline(dst, src, spans, x, left, right);
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
 
 // Runs shorter than this stay inside the blended stretch around them: a
 // call per few pixels would cost more than blending them.
@@ -404,18 +447,13 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
                 continue;
             }
             if (same_width && height == m_image.height) {
-                // The row's spans inside the piece: copied or blended, and
-                // nothing between them.
-                for (const Span& span : RowSpans(source_row)) {
-                    const LONG from = std::max<LONG>(x + span.begin, piece.left);
-                    const LONG to = std::min<LONG>(x + span.end, piece.right);
-                    if (from >= to)
-                        continue;
-                    if (span.copy)
-                        CopyOpaque(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
-                    else
-                        BlendRow(dst + from, src + (from - x), static_cast<std::size_t>(to - from));
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (HasAvx2()) {
+                    DrawSpansWide(dst, src, RowSpans(source_row), x, piece.left, piece.right);
+                    continue;
                 }
+#endif
+                DrawSpans(dst, src, RowSpans(source_row), x, piece.left, piece.right);
                 continue;
             }
             if (same_width) {
