@@ -22,8 +22,8 @@ public:
     // Sets fontconfig up and finds the Korean faces on a thread of its
     // own, once per process: fontconfig reads its whole configuration
     // before it answers a first question, which would otherwise hold up a
-    // program's first paint. A process with a window on a screen asks for
-    // this as soon as it makes one.
+    // program's first paint. A process asks for this as soon as it
+    // registers a window class on a screen.
     static void PrepareAhead();
 
     std::shared_ptr<FontInstance> Resolve(const LOGFONTW& logfont);

@@ -22,6 +22,9 @@ public:
     virtual DisplayStacking& Stacking() = 0;
     virtual ForeignWindows& Foreign() = 0;
     virtual MessageBoxDisplay& MessageBoxes() = 0;
+    // Whether windows are shown on a screen, where they will soon be
+    // painted.
+    virtual bool OnScreen() const = 0;
 };
 
 // The display in use; the null display until another is installed.
@@ -34,6 +37,7 @@ public:
     static DisplayStacking& Stacking() { return Backend().Stacking(); }
     static ForeignWindows& Foreign() { return Backend().Foreign(); }
     static MessageBoxDisplay& MessageBoxes() { return Backend().MessageBoxes(); }
+    static bool OnScreen() { return Backend().OnScreen(); }
 };
 
 }

@@ -68,6 +68,7 @@ public:
     DisplayStacking& Stacking() override { return *m_stacking; }
     ForeignWindows& Foreign() override { return *m_foreign; }
     MessageBoxDisplay& MessageBoxes() override { return *m_boxes; }
+    bool OnScreen() const override { return false; }
 
 private:
     std::unique_ptr<DisplayScreen> m_screen;

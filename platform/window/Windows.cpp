@@ -1,3 +1,4 @@
+#include "platform/gdi/FontLibrary.h"
 #include "platform/threads/ThreadApi.h"
 #include "platform/window/DisplayBackend.h"
 #include "platform/window/MessageContext.h"
@@ -19,8 +20,14 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
     }
     DWORD error = ERROR_SUCCESS;
     ATOM atom = WindowManager::Instance().RegisterClass(*windowClass, error);
-    if (!atom)
+    if (!atom) {
         SetLastError(error);
+        return 0;
+    }
+    // A program that registers a window class on a screen paints windows
+    // soon, and their text needs the fonts: fontconfig is set up meanwhile.
+    if (ce::Display::OnScreen())
+        ce::FontLibrary::PrepareAhead();
     return atom;
 }
 

@@ -44,6 +44,7 @@ public:
     DisplayStacking& Stacking() override;
     ForeignWindows& Foreign() override;
     MessageBoxDisplay& MessageBoxes() override;
+    bool OnScreen() const override { return true; }
     X11Tools& Tools() { return *m_tools; }
 
 private:

@@ -1,6 +1,5 @@
 #include "platform/x11/X11Screen.h"
 
-#include "platform/gdi/FontLibrary.h"
 #include "platform/window/WindowApi.h"
 #include "platform/window/WindowSystem.h"
 #include "platform/x11/DisplayThread.h"
@@ -42,8 +41,6 @@ HWND X11Screen::NewWindowHandle(bool top_level)
 
 void X11Screen::WindowCreated(HWND hwnd, const WindowDescription& description)
 {
-    // A window on the screen is painted soon, and its text needs fonts.
-    FontLibrary::PrepareAhead();
     m_thread.Submit([this, window = XWindowOf(hwnd), description] {
         X11Window* state = m_windows.Find(window);
         if (state && !m_connection.lost())
