@@ -55,7 +55,9 @@ void RemoveName(Names& names, const std::string& host_name)
 
 DirectoryCache& DirectoryCache::Instance()
 {
-    static DirectoryCache cache;
+    // Never destroyed: a thread still running at exit (a click sound that
+    // opens its file) may look a name up.
+    static DirectoryCache& cache = *new DirectoryCache;
     return cache;
 }
 
