@@ -93,10 +93,12 @@ private:
     std::thread m_thread;
 };
 
-// Never destroyed: its thread may still speak while the process ends.
-Notifier*& Active()
+// Never destroyed: its thread may still speak while the process ends. Set
+// by the main thread and read by the thread that takes the termination
+// signals, which may already run.
+std::atomic<Notifier*>& Active()
 {
-    static Notifier* notifier = nullptr;
+    static std::atomic<Notifier*> notifier { nullptr };
     return notifier;
 }
 
@@ -105,7 +107,7 @@ Notifier*& Active()
 void ServiceNotifier::Start()
 {
     const char* socket = std::getenv("NOTIFY_SOCKET");
-    if (!socket || !*socket || Active())
+    if (!socket || !*socket || Active().load(std::memory_order_acquire))
         return;
     const Systemd& systemd = Library();
     if (!systemd.notify)
@@ -114,12 +116,12 @@ void ServiceNotifier::Start()
     SteadyClock::duration ping_every = SteadyClock::duration::zero();
     if (systemd.watchdog_enabled(0, &usec) > 0 && usec > 0)
         ping_every = std::chrono::microseconds(usec / 2);
-    Active() = new Notifier(MessageQueue::Current(), ping_every);
+    Active().store(new Notifier(MessageQueue::Current(), ping_every), std::memory_order_release);
 }
 
 void ServiceNotifier::Stopping()
 {
-    if (Notifier* notifier = Active())
+    if (Notifier* notifier = Active().load(std::memory_order_acquire))
         notifier->Stopping();
 }
 
