@@ -143,14 +143,14 @@ TEST_F(StartingPrograms, AProgramThatEndedIsNoLongerRunning)
     EXPECT_FALSE(Controller().IsProcessRunning(u"explorer.exe"));
 }
 
-const std::vector<testing_support::ItemSpec> kItems = {
+const std::vector<testing_support::ItemSpec> kTwoPrograms = {
     { "kaTrip", "excute", "\\ResidentFlash\\VXRoad\\VXRoad.exe", "VXRoad", WM_USER + 50, 7, -3, "카트립 오류" },
     { "meter", "excute", "\\ResidentFlash\\Meter\\TariffBox.exe", "TariffBox", WM_USER + 52, 3, 4, "미터기 오류" },
 };
 
 TEST_F(StartingPrograms, AnItemWhoseProgramIsNotRunningIsStartedWithoutArguments)
 {
-    LoadItems(kItems);
+    LoadItems(kTwoPrograms);
     InstallProgram("\\ResidentFlash\\VXRoad\\VXRoad.exe");
     InstallProgram("\\ResidentFlash\\Meter\\TariffBox.exe");
 
@@ -164,7 +164,7 @@ TEST_F(StartingPrograms, AnItemWhoseProgramIsNotRunningIsStartedWithoutArguments
 
 TEST_F(StartingPrograms, TheUsageLockKeepsTheNavigationProgramFromStarting)
 {
-    LoadItems(kItems);
+    LoadItems(kTwoPrograms);
     InstallProgram("\\ResidentFlash\\VXRoad\\VXRoad.exe");
     SetUsageLock(true);
 

@@ -16,9 +16,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_support::kSelfCheck;
+using testing_support::kVolumeButtonMiddle;
 
-constexpr POINT kSelfCheck { 674, 332 };
-constexpr POINT kVolumeButton { 690, 438 };
 // How long the launcher waits on another program before it goes on.
 constexpr auto kSendTimeout = std::chrono::milliseconds(5000);
 
@@ -84,7 +84,7 @@ protected:
     {
         std::string before = Volume();
         auto start = Clock::now();
-        Tap(kVolumeButton.x, kVolumeButton.y);
+        Tap(kVolumeButtonMiddle.x, kVolumeButtonMiddle.y);
         EXPECT_TRUE(WaitFor([&] { return Volume() != before; }, 30000));
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     }

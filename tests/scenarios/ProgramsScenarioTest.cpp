@@ -9,13 +9,14 @@
 
 namespace {
 
+using testing_support::kSelfCheck;
 using testing_support::Received;
 using testing_support::SameRegion;
 
-// The items of the sample, by the middle of their buttons.
+// The items of the sample, by the middle of their buttons (the self-check's
+// is the terminal's).
 constexpr POINT kNavigation { 125, 176 };
 constexpr POINT kCallCenter { 491, 176 };
-constexpr POINT kSelfCheck { 674, 332 };
 constexpr POINT kPopupOk { 400, 342 };
 constexpr RECT kWholeScreen { 0, 0, 800, 480 };
 

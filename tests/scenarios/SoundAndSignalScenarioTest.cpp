@@ -8,14 +8,13 @@
 
 namespace {
 
+using testing_support::kVolumeBar;
+using testing_support::kVolumeButton;
+using testing_support::kVolumeButtonMiddle;
 using testing_support::Received;
 using testing_support::SameRegion;
 
-constexpr RECT kVolumeBar { 234, 420, 546, 470 };
 constexpr RECT kAntenna { 40, 20, 105, 50 };
-// The volume button without the number drawn on it.
-constexpr RECT kVolumeButton { 663, 414, 711, 463 };
-constexpr POINT kVolumeButtonMiddle { 690, 438 };
 
 class SoundAndSignal : public testing_support::TerminalScenario {
 protected:

@@ -18,6 +18,14 @@
 
 namespace testing_support {
 
+// Places on the sample terminal's home screen that several scenarios tap or
+// look at.
+constexpr POINT kSelfCheck { 674, 332 };
+constexpr RECT kVolumeBar { 234, 420, 546, 470 };
+// The volume button without the number drawn on it, and its middle.
+constexpr RECT kVolumeButton { 663, 414, 711, 463 };
+constexpr POINT kVolumeButtonMiddle { 690, 438 };
+
 // One message a program of the terminal received, from its log.
 struct Received {
     UINT msg { 0 };

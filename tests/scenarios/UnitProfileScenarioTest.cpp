@@ -13,10 +13,9 @@
 
 namespace {
 
+using testing_support::kVolumeBar;
 using testing_support::NullSinkServer;
 using testing_support::SameRegion;
-
-constexpr RECT kVolumeBar { 234, 420, 546, 470 };
 
 // The sample terminal as a unit sees it through its device profile: the
 // keys on an input device (a FIFO of input records), the backlight in a

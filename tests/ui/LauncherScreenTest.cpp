@@ -10,12 +10,10 @@ using launcher::settings::DeviceSettings;
 namespace {
 
 using launcher::ui::ScreenManager;
+using testing_support::kTextTolerance;
 using testing_support::MatchesGolden;
 using testing_support::ScreenTest;
 using testing_support::TestItem;
-
-// Antialiased text may differ a little between font library versions.
-constexpr int kTextTolerance = 40;
 
 constexpr std::uint32_t kDisabledPicture = 0x7F8C8D;
 constexpr std::uint32_t kOverlapped = 0x9B59B6;

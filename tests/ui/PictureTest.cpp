@@ -16,7 +16,7 @@ using testing_support::Framed;
 using testing_support::TempDevice;
 using testing_support::WriteBmp;
 
-constexpr std::uint32_t kGround = 0x000000;
+constexpr std::uint32_t kCanvasGround = 0x000000;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kBlue = 0x0000FF;
 
@@ -72,7 +72,7 @@ TEST_F(Pictures, DrawOnlyWhenLoadedAndShown)
         picture.SetRect(0, 0, 4, 4);
         picture.SetShown(c.shown);
         EXPECT_EQ(picture.Draw(canvas.dc()), c.draws);
-        EXPECT_EQ(canvas.surface().Pixel(1, 1), c.draws ? kRed : kGround);
+        EXPECT_EQ(canvas.surface().Pixel(1, 1), c.draws ? kRed : kCanvasGround);
     }
 }
 
@@ -100,13 +100,13 @@ TEST_F(Pictures, APictureFillsItsRectangleWhateverItsOwnSize)
     const ce::Surface& drawn = m_canvas.surface();
     // The two-pixel frame of an 8-pixel picture becomes 8 pixels across and
     // 4 down at four times the width and twice the height.
-    EXPECT_EQ(drawn.Pixel(3, 2), kGround);
+    EXPECT_EQ(drawn.Pixel(3, 2), kCanvasGround);
     EXPECT_EQ(drawn.Pixel(4, 2), kBlue);
     EXPECT_EQ(drawn.Pixel(11, 9), kBlue);
     EXPECT_EQ(drawn.Pixel(12, 10), kRed);
     EXPECT_EQ(drawn.Pixel(35, 17), kBlue);
-    EXPECT_EQ(drawn.Pixel(36, 17), kGround);
-    EXPECT_EQ(drawn.Pixel(35, 18), kGround);
+    EXPECT_EQ(drawn.Pixel(36, 17), kCanvasGround);
+    EXPECT_EQ(drawn.Pixel(35, 18), kCanvasGround);
 }
 
 TEST_F(Pictures, AnEmptyRectangleOrABrokenFileDrawsNothingAndSpoilsNothingAfterIt)
@@ -126,8 +126,8 @@ TEST_F(Pictures, AnEmptyRectangleOrABrokenFileDrawsNothingAndSpoilsNothingAfterI
     empty.Draw(m_canvas.dc());
     EXPECT_FALSE(broken.Draw(m_canvas.dc()));
     EXPECT_TRUE(after.Draw(m_canvas.dc()));
-    EXPECT_EQ(m_canvas.surface().Pixel(0, 0), kGround);
-    EXPECT_EQ(m_canvas.surface().Pixel(19, 19), kGround);
+    EXPECT_EQ(m_canvas.surface().Pixel(0, 0), kCanvasGround);
+    EXPECT_EQ(m_canvas.surface().Pixel(19, 19), kCanvasGround);
     EXPECT_EQ(m_canvas.surface().Pixel(20, 0), kRed);
 }
 

@@ -7,10 +7,9 @@
 namespace {
 
 using launcher::ui::ScreenManager;
+using testing_support::kTextTolerance;
 using testing_support::MatchesGolden;
 using testing_support::ScreenTest;
-
-constexpr int kTextTolerance = 40;
 
 constexpr std::uint32_t kOk = 0x27AE60;
 constexpr std::uint32_t kNo = 0xC0392B;

@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// Antialiased text may differ a little between font library versions.
+constexpr int kTextTolerance = 40;
+
 // One entry of launcher.dat for a test. Its three pictures are made at the
 // item's size in the given colours unless `pictures` is false.
 struct TestItem {

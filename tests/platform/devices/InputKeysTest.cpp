@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using ce::GpioEvent;
 
-constexpr auto kHang = 10s;
+constexpr auto kKeysHang = 10s;
 
 struct Record {
     unsigned short type;
@@ -84,7 +84,7 @@ protected:
 
     // The next event of "PIO1:" as the key monitor takes it: its word, then
     // its level.
-    std::optional<GpioEvent> Next(std::chrono::milliseconds patience = kHang)
+    std::optional<GpioEvent> Next(std::chrono::milliseconds patience = kKeysHang)
     {
         auto waiting = std::async(std::launch::async, [device = m_pio] {
             DWORD word = 0;
@@ -206,7 +206,7 @@ TEST_F(InputKeysTest, ClosingTheHandleStillEndsAWaitAndTheQueueStillFeedsIt)
     auto closed_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(CloseHandle(m_pio));
     m_pio = INVALID_HANDLE_VALUE;
-    ASSERT_EQ(waiting.wait_for(kHang), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kKeysHang), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
     EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 400ms) << "within the key monitor's stop";
 }
@@ -245,7 +245,7 @@ TEST(InputKeysOnUinput, AVirtualDeviceIsGrabbedAndItsKeysArrive)
     events[0].value = 1;
     events[1].type = EV_SYN;
     ASSERT_EQ(::write(uinput.get(), events, sizeof events), static_cast<ssize_t>(sizeof events));
-    ASSERT_EQ(waiting.wait_for(kHang), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(kKeysHang), std::future_status::ready);
     EXPECT_EQ(waiting.get(), PIO_EVENT_VOLUME_UP);
     CloseHandle(pio);
     ::ioctl(uinput.get(), UI_DEV_DESTROY);

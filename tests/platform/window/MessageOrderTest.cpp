@@ -22,7 +22,7 @@ constexpr UINT kInner = WM_USER + 9;
 
 // The messages these sequences are about; the rest (text queries and the
 // like) would only make the tables longer.
-const std::vector<UINT> kWatched { WM_CREATE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_PAINT,
+const std::vector<UINT> kSequenceMessages { WM_CREATE, WM_SHOWWINDOW, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_PAINT,
     WM_ERASEBKGND, WM_TIMER, WM_DESTROY, WM_NCDESTROY, kFirst, kSecond, kThird, kInner };
 
 struct SequenceCase {
@@ -37,7 +37,7 @@ TEST_P(MessageOrder, FollowsWin32Order)
 {
     MessageRecorder recorder;
     GetParam().run(recorder);
-    auto seen = recorder.Messages(kWatched);
+    auto seen = recorder.Messages(kSequenceMessages);
     EXPECT_EQ(seen, GetParam().expected) << "seen " << Describe(seen) << ", expected " << Describe(GetParam().expected);
 }
 

@@ -17,7 +17,7 @@ using testing_support::Describe;
 using testing_support::MessageRecorder;
 using testing_support::Seen;
 
-const std::vector<UINT> kWatched { WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE,
+const std::vector<UINT> kPlacementMessages { WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE,
     WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS };
 
 // The recorder's windows are made at 0,0 and 100x60.
@@ -38,7 +38,7 @@ TEST_P(PlacementMessages, AreThoseWin32Sends)
     recorder.Clear();
     GetParam().run(hwnd);
     MessageRecorder::Pump();
-    auto seen = recorder.Messages(kWatched);
+    auto seen = recorder.Messages(kPlacementMessages);
     EXPECT_EQ(seen, GetParam().expected) << "seen " << Describe(seen) << ", expected " << Describe(GetParam().expected);
 }
 

@@ -24,7 +24,7 @@ using testing_support::PeerProcess;
 using testing_support::PumpUntil;
 using testing_support::Seen;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kRedBrush = RGB(255, 0, 0);
 // Red as the screen's pixels hold it.
 constexpr std::uint32_t kRedPixel = 0xFF0000;
 
@@ -65,7 +65,7 @@ protected:
         m_recorder.On(WM_ERASEBKGND, [](HWND hwnd, UINT, WPARAM wParam, LPARAM) -> LRESULT {
             RECT client;
             GetClientRect(hwnd, &client);
-            HBRUSH red = CreateSolidBrush(kRed);
+            HBRUSH red = CreateSolidBrush(kRedBrush);
             FillRect(reinterpret_cast<HDC>(wParam), &client, red);
             DeleteObject(red);
             return 1;

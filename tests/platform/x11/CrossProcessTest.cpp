@@ -19,16 +19,12 @@
 
 namespace {
 
+using testing_support::HwndArgument;
 using testing_support::MessageRecorder;
 using testing_support::PeerLine;
 using testing_support::PeerProcess;
 using testing_support::PumpUntil;
 using testing_support::RunTermctlPumping;
-
-std::string Handle(HWND hwnd)
-{
-    return std::to_string(reinterpret_cast<std::uintptr_t>(hwnd));
-}
 
 class CrossProcess : public ::testing::Test {
 protected:
@@ -104,10 +100,11 @@ TEST_F(CrossProcess, RegisteredNumbersAgreeBetweenProgramsAndLeaveThePlainNumber
     constexpr int kNames = 30;
     auto name = [](int i) { return "WM_OUTSIDE_NAME_" + std::to_string(i); };
     for (int i = 0; i < kNames; ++i) {
-        auto posted = RunTermctlPumping({ "post", "--hwnd", Handle(peer.hwnd()), name(i), "0", std::to_string(i) });
+        auto posted
+            = RunTermctlPumping({ "post", "--hwnd", HwndArgument(peer.hwnd()), name(i), "0", std::to_string(i) });
         ASSERT_EQ(posted.exit_code, 0) << posted.output;
     }
-    auto plain = RunTermctlPumping({ "post", "--hwnd", Handle(peer.hwnd()), "49162", "1", "1" });
+    auto plain = RunTermctlPumping({ "post", "--hwnd", HwndArgument(peer.hwnd()), "49162", "1", "1" });
     ASSERT_EQ(plain.exit_code, 0) << plain.output;
     auto sd_card_error = peer.WaitForMessage(49162);
     ASSERT_TRUE(sd_card_error);
@@ -161,7 +158,7 @@ TEST_F(CrossProcess, OtherProgramsReachThisProgramsWindowsAndGetTheirResults)
     EXPECT_EQ(sent.exit_code, 0) << sent.output;
     EXPECT_EQ(sent.output, "42\n");
     auto copied = RunTermctlPumping(
-        { "copydata", "--hwnd", Handle(hwnd), "9006", "--text", "\r\nSD카드를 인식할 수 없습니다." });
+        { "copydata", "--hwnd", HwndArgument(hwnd), "9006", "--text", "\r\nSD카드를 인식할 수 없습니다." });
     EXPECT_EQ(copied.exit_code, 0) << copied.output;
     EXPECT_EQ(copied.output, "9006\n");
     EXPECT_EQ(bytes.size(), 30u) << "the text in the Korean code page, without a terminator";
@@ -233,7 +230,8 @@ TEST_F(CrossProcess, WhileWaitingForAnAnswerTheSenderHandlesWhatIsSentToIt)
     });
 
     std::string output = m_device.Host("send.out").string();
-    auto termctl = testing_support::StartTermctl({ "send", "--hwnd", Handle(hwnd), "WM_USER+7", "0", "0" }, output);
+    auto termctl
+        = testing_support::StartTermctl({ "send", "--hwnd", HwndArgument(hwnd), "WM_USER+7", "0", "0" }, output);
     DWORD_PTR result = 0;
     EXPECT_FALSE(SendMessageTimeoutW(peer.hwnd(), WM_USER + 300, 107, 0, SMTO_NORMAL, 15000, &result));
     EXPECT_TRUE(handled_while_waiting);
@@ -254,7 +252,7 @@ TEST_F(CrossProcess, FindWindowFindsOtherProgramsWindowsWithoutRegardToCaseHidde
     HWND hidden = recorder.Create(u"VOLUMEBAR");
     auto found = RunTermctlPumping({ "find", "--title", "volumebar" });
     EXPECT_EQ(found.exit_code, 0) << found.output;
-    EXPECT_EQ(found.output, Handle(hidden) + "\n") << "a handle is the same number in every process";
+    EXPECT_EQ(found.output, HwndArgument(hidden) + "\n") << "a handle is the same number in every process";
 }
 
 TEST_F(CrossProcess, ShowWindowAndSetForegroundWindowReachOtherProgramsWindows)

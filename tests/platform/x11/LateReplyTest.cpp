@@ -23,6 +23,8 @@
 
 namespace {
 
+using testing_support::HwndArgument;
+
 constexpr UINT kAsk = WM_USER + 9;
 constexpr auto kPatience = std::chrono::seconds(15);
 
@@ -148,11 +150,6 @@ std::set<::Window> WaitForWindowsOf(::Display* display, pid_t pid, bool present)
     return windows;
 }
 
-std::string Handle(HWND hwnd)
-{
-    return std::to_string(reinterpret_cast<std::uintptr_t>(hwnd));
-}
-
 TEST(LateReply, AnAnswerForAProgramThatEndedNeverReachesTheOneThatTookItsPlace)
 {
     testing_support::TempDevice device;
@@ -165,7 +162,7 @@ TEST(LateReply, AnAnswerForAProgramThatEndedNeverReachesTheOneThatTookItsPlace)
 
     // The first program's send is being handled when it is killed.
     auto first = testing_support::StartTermctl(
-        { "send", "--hwnd", Handle(first_receiver.hwnd()), "WM_USER+9", "111", "0", "--timeout", "20000" },
+        { "send", "--hwnd", HwndArgument(first_receiver.hwnd()), "WM_USER+9", "111", "0", "--timeout", "20000" },
         device.Host("first.out").string());
     ASSERT_TRUE(first_receiver.WaitUntilHolding(111));
     std::set<::Window> first_windows = WaitForWindowsOf(display, first->pid(), true);
@@ -176,7 +173,7 @@ TEST(LateReply, AnAnswerForAProgramThatEndedNeverReachesTheOneThatTookItsPlace)
     // send number 1.
     std::string second_output = device.Host("second.out").string();
     auto second = testing_support::StartTermctl(
-        { "send", "--hwnd", Handle(second_receiver.hwnd()), "WM_USER+9", "222", "0", "--timeout", "20000" },
+        { "send", "--hwnd", HwndArgument(second_receiver.hwnd()), "WM_USER+9", "222", "0", "--timeout", "20000" },
         second_output);
     ASSERT_TRUE(second_receiver.WaitUntilHolding(222));
     ASSERT_EQ(WindowsOf(display, second->pid()), first_windows) << "the server gave the new program other window ids";

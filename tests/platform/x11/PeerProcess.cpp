@@ -34,6 +34,11 @@ std::string ReadHostFile(const std::string& path)
     return text.str();
 }
 
+std::string HwndArgument(HWND hwnd)
+{
+    return std::to_string(reinterpret_cast<std::uintptr_t>(hwnd));
+}
+
 bool PumpUntil(const std::function<bool()>& done)
 {
     auto until = std::chrono::steady_clock::now() + kPatience;

@@ -58,4 +58,8 @@ void PumpFor(std::chrono::milliseconds time);
 
 std::string ReadHostFile(const std::string& path);
 
+// A window handle as termctl takes it after --hwnd: the same number in
+// every process.
+std::string HwndArgument(HWND hwnd);
+
 }
