@@ -387,6 +387,72 @@ TEST_F(PictureFiles, ABitmapTakesRoomForItsPixelsOnlyWhenDrawnAndLetsItsFileGo)
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
+// `pixel` (0xAARRGGBB) over `under` as blending is defined: each channel
+// c * a / 255 + u * (255 - a) / 255, rounded to the nearest.
+std::uint32_t BlendedByHand(std::uint32_t pixel, std::uint32_t under)
+{
+    std::uint32_t alpha = pixel >> 24;
+    std::uint32_t out = 0;
+    for (int shift : { 0, 8, 16 }) {
+        std::uint32_t c = (pixel >> shift) & 0xFF;
+        std::uint32_t u = (under >> shift) & 0xFF;
+        out |= ((c * alpha + u * (255 - alpha) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// A picture with alpha drawn unscaled is drawn by the stretches of its rows
+// (copied, blended, left out) and gives the pixels of blending every one of
+// them, whatever its rows hold and wherever the clip cuts them.
+TEST_F(PictureFiles, APictureWithAlphaGivesThePixelsOfBlendingEachOne)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t (*alpha)(int x, int y);
+    };
+    const Case cases[] = {
+        { "opaque with soft edges", [](int x, int) -> std::uint32_t { return x < 3 || x > 36 ? 90 : 255; } },
+        { "long runs left out", [](int x, int y) -> std::uint32_t { return (x / 9 + y) % 3 == 0 ? 0 : 255; } },
+        { "short runs of each", [](int x, int y) -> std::uint32_t { return ((x + y) % 5) * 60 + ((x % 7) == 0 ? 15 : 0); } },
+        { "every value", [](int x, int y) -> std::uint32_t { return static_cast<std::uint32_t>(x * 6 + y) % 256; } },
+    };
+    const RECT clips[] = { { 0, 0, 50, 20 }, { 7, 2, 23, 17 }, { 12, 0, 13, 20 }, { 0, 5, 50, 6 } };
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 12;
+    for (const Case& c : cases) {
+        ce::DecodedImage picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        picture.has_alpha = true;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                picture.pixels.push_back(c.alpha(x, y) << 24 | static_cast<std::uint32_t>(x * 5) << 16
+                    | static_cast<std::uint32_t>(y * 19) << 8 | 0x40);
+        std::vector<std::uint8_t> bytes = ce::BmpEncoder::Encode(picture);
+        m_device.WriteFile("alpha.bmp", std::string(bytes.begin(), bytes.end()));
+        Image image;
+        ASSERT_TRUE(image.Load(u"\\alpha.bmp", Image::FormatBmp)) << c.name;
+        for (const RECT& clip : clips) {
+            Canvas canvas(50, 20, RGB(200, 100, 50));
+            IntersectClipRect(canvas.dc(), clip.left, clip.top, clip.right, clip.bottom);
+            ASSERT_TRUE(image.Draw(canvas.dc(), 5, 4, kWidth, kHeight)) << c.name;
+            for (int y = 0; y < 20; ++y) {
+                for (int x = 0; x < 50; ++x) {
+                    const std::uint32_t ground = ce::Surface::PixelFromColor(RGB(200, 100, 50));
+                    const bool inside = x >= 5 && x < 5 + kWidth && y >= 4 && y < 4 + kHeight && x >= clip.left
+                        && x < clip.right && y >= clip.top && y < clip.bottom;
+                    const std::uint32_t expected = inside
+                        ? BlendedByHand(picture.pixels[static_cast<std::size_t>(y - 4) * kWidth + (x - 5)], ground)
+                        : ground;
+                    ASSERT_EQ(canvas.surface().Pixel(x, y), expected)
+                        << c.name << " at " << x << "," << y << " clipped to " << clip.left << "," << clip.top << ","
+                        << clip.right << "," << clip.bottom;
+                }
+            }
+        }
+    }
+}
+
 // The pictures the device's tools write come back pixel for pixel: opaque
 // ones as 24-bit rows (odd widths padded), ones with alpha with every alpha
 // value kept.
