@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/Failures.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -15,17 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A command that could not do its work; reported as it stands.
-class Failure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// What was asked for is not there (a window, a message box); not a fault.
-class NotFound : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A command that could not do its work, and what was asked for that is not
+// there: reported as they stand, as the functions that drive the terminal
+// raise them.
+using Failure = terminal::Failure;
+using NotFound = terminal::NotFound;
 
 // Exit codes of every command.
 constexpr int kExitOk = 0;

@@ -9,6 +9,8 @@ int RunBacklight(Arguments& arguments);
 int RunWave(Arguments& arguments);
 int RunKey(Arguments& arguments);
 int RunModem(Arguments& arguments);
+int RunSdCard(Arguments& arguments);
+int RunLauncher(Arguments& arguments);
 
 int RunRun(Arguments& arguments);
 int RunPs(Arguments& arguments);

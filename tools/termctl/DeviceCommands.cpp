@@ -1,7 +1,8 @@
 #include "Commands.h"
 
+#include "terminal/HardwareKey.h"
+
 #include "platform/devices/BacklightDriver.h"
-#include "platform/devices/GpioEventQueue.h"
 #include "platform/devices/WaveOut.h"
 
 #include <cstdio>
@@ -51,15 +52,13 @@ int RunKey(Arguments& arguments)
     arguments.Finish();
     if (press_only && release_only)
         throw UsageError("--press and --release exclude each other");
-    DWORD bit = ce::GpioEventQueue::KeyBit(name);
-    if (bit == 0)
-        throw UsageError("unknown key \"" + name + "\" (callservice, launcher, volup, voldown, rearcam)");
-
-    // Level 0 is the active one: pressed, or the camera signal on.
-    if (!release_only && !ce::GpioEventQueue::Post({ bit, 0 }))
-        throw Failure("cannot post the press of \"" + name + "\"");
-    if (!press_only && !ce::GpioEventQueue::Post({ bit, 1 }))
-        throw Failure("cannot post the release of \"" + name + "\"");
+    std::optional<terminal::HardwareKey> key = terminal::HardwareKey::Named(name);
+    if (!key)
+        throw UsageError("unknown key \"" + name + "\" (" + terminal::HardwareKey::kNames + ")");
+    if (!release_only)
+        key->Press();
+    if (!press_only)
+        key->Release();
     return kExitOk;
 }
 

@@ -5,6 +5,8 @@
 #include "Commands.h"
 #include "WindowTargets.h"
 
+#include "terminal/TerminalDisplay.h"
+
 #include "platform/core/Clock.h"
 #include "platform/core/WideString.h"
 #include "platform/picture/Image.h"
@@ -218,7 +220,7 @@ int RunPeer(Arguments& arguments)
         peer.quit_message = ParseMessage(*quit_on);
     if (picture && !peer.picture.Load(ce::WideFromUtf8(*picture).c_str(), ce::Image::FormatBmp))
         throw Failure("cannot load the picture \"" + *picture + "\"");
-    RequireDisplay();
+    terminal::TerminalDisplay::Require();
     std::optional<ce::ProcessRegistration> registration;
     if (executable) {
         registration.emplace(ce::WideFromUtf8(*executable));

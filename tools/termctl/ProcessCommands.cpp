@@ -1,18 +1,40 @@
 #include "Commands.h"
 
-#include "platform/core/HandleTable.h"
-#include "platform/core/LastError.h"
+#include "terminal/Programs.h"
+
 #include "platform/core/UniqueFd.h"
-#include "platform/core/WideString.h"
 #include "platform/process/MemoryDivision.h"
-#include "platform/process/ShellExecute.h"
-#include "platform/process/Toolhelp.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace termctl {
+
+namespace {
+
+// While it lives, the standard output is the standard error.
+class OutputToErrors {
+public:
+    OutputToErrors()
+        : m_saved(::fcntl(1, F_DUPFD_CLOEXEC, 3))
+    {
+        std::fflush(stdout);
+        ::dup2(2, 1);
+    }
+    ~OutputToErrors()
+    {
+        if (m_saved)
+            ::dup2(m_saved.get(), 1);
+    }
+    OutputToErrors(const OutputToErrors&) = delete;
+    OutputToErrors& operator=(const OutputToErrors&) = delete;
+
+private:
+    ce::UniqueFd m_saved;
+};
+
+}
 
 int RunRun(Arguments& arguments)
 {
@@ -28,42 +50,23 @@ int RunRun(Arguments& arguments)
     for (const std::string& word : words)
         parameters += (parameters.empty() ? "" : " ") + word;
 
-    ce::WString wide_path = ce::WideFromUtf8(path);
-    ce::WString wide_parameters = ce::WideFromUtf8(parameters);
-    SHELLEXECUTEINFOW info {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpFile = wide_path.c_str();
-    info.lpParameters = wide_parameters.c_str();
-    info.nShow = SW_SHOWNORMAL;
     // The program writes to termctl's standard error: the standard output
     // carries the id alone, and whoever reads it to its end (`$(termctl
     // run ...)`) is not kept waiting until the program ends.
-    std::fflush(stdout);
-    ce::UniqueFd saved_output(::fcntl(1, F_DUPFD_CLOEXEC, 3));
-    ::dup2(2, 1);
-    BOOL started = ShellExecuteExW(&info);
-    DWORD error = GetLastError();
-    if (saved_output)
-        ::dup2(saved_output.get(), 1);
-    if (!started)
-        throw Failure("cannot start \"" + path + "\" (error " + std::to_string(error) + ")");
-    std::printf("%u\n", static_cast<unsigned>(GetProcessId(info.hProcess)));
-    CloseHandle(info.hProcess);
+    DWORD id = 0;
+    {
+        OutputToErrors started_program_output;
+        id = terminal::Programs::Start(path, parameters);
+    }
+    std::printf("%u\n", static_cast<unsigned>(id));
     return kExitOk;
 }
 
 int RunPs(Arguments& arguments)
 {
     arguments.Finish();
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        throw Failure("cannot take a process snapshot (error " + std::to_string(GetLastError()) + ")");
-    PROCESSENTRY32W entry {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        std::printf("%u %s\n", static_cast<unsigned>(entry.th32ProcessID), ce::Utf8FromWide(entry.szExeFile).c_str());
-    CloseToolhelp32Snapshot(snapshot);
+    for (const terminal::Programs::Running& program : terminal::Programs::List())
+        std::printf("%u %s\n", static_cast<unsigned>(program.id), program.name.c_str());
     return kExitOk;
 }
 

@@ -2,11 +2,12 @@
 // message box, and pictures of the screen.
 
 #include "Commands.h"
-#include "WindowTargets.h"
+
+#include "terminal/TerminalDisplay.h"
+#include "terminal/TerminalScreen.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/WideString.h"
-#include "platform/picture/PngCodec.h"
 #include "platform/window/WindowApi.h"
 #include "platform/x11/MessageBoxPicture.h"
 #include "platform/x11/X11Display.h"
@@ -31,13 +32,6 @@ POINT TakePoint(Arguments& arguments)
     if (x < -32768 || x > 32767 || y < -32768 || y > 32767)
         throw UsageError("X and Y must be screen coordinates");
     return POINT { static_cast<LONG>(x), static_cast<LONG>(y) };
-}
-
-void Pointer(POINT point, bool pressed)
-{
-    RequireDisplay();
-    if (!ce::X11Display::FakePointer(point.x, point.y, pressed))
-        throw Failure("the X server offers no pointer input (XTEST extension missing)");
 }
 
 int AnswerOf(const std::string& name)
@@ -68,21 +62,19 @@ HWND WaitForBox(std::chrono::milliseconds wait)
 
 int RunTap(Arguments& arguments)
 {
-    POINT point = TakePoint(arguments);
-    Pointer(point, true);
-    Pointer(point, false);
+    terminal::TerminalScreen::Tap(TakePoint(arguments));
     return kExitOk;
 }
 
 int RunPress(Arguments& arguments)
 {
-    Pointer(TakePoint(arguments), true);
+    terminal::TerminalScreen::Press(TakePoint(arguments));
     return kExitOk;
 }
 
 int RunRelease(Arguments& arguments)
 {
-    Pointer(TakePoint(arguments), false);
+    terminal::TerminalScreen::Release(TakePoint(arguments));
     return kExitOk;
 }
 
@@ -95,7 +87,7 @@ int RunMessageBox(Arguments& arguments)
     long long wait = wait_text ? ParseInteger(*wait_text, "--wait") : 0;
     if (wait < 0 || wait > 600000)
         throw UsageError("--wait must be milliseconds");
-    RequireDisplay();
+    terminal::TerminalDisplay::Require();
 
     HWND box = WaitForBox(std::chrono::milliseconds(wait));
     if (!box)
@@ -127,19 +119,7 @@ int RunScreenshot(Arguments& arguments)
     std::optional<std::string> title = arguments.Option("--title");
     std::string path = arguments.Positional("FILE.png");
     arguments.Finish();
-    RequireDisplay();
-    HWND hwnd = nullptr;
-    if (title) {
-        ce::WString wide_title = ce::WideFromUtf8(*title);
-        hwnd = FindWindowW(nullptr, wide_title.c_str());
-        if (!hwnd)
-            throw NotFound(DescribeSearch(std::nullopt, title));
-    }
-    auto picture = ce::X11Display::Capture(hwnd);
-    if (!picture)
-        throw Failure(title ? "the window titled \"" + *title + "\" is not on the screen" : "cannot read the screen");
-    if (!ce::PngCodec::Write(*picture, path))
-        throw Failure("cannot write \"" + path + "\"");
+    terminal::TerminalScreen::SaveScreenshot(path, title);
     return kExitOk;
 }
 

@@ -1,6 +1,8 @@
 #include "Commands.h"
 #include "WindowTargets.h"
 
+#include "terminal/TerminalDisplay.h"
+
 #include "platform/core/CodePage.h"
 #include "platform/core/WideString.h"
 #include "platform/window/WindowApi.h"
@@ -82,13 +84,8 @@ int RunFind(Arguments& arguments)
     arguments.Finish();
     if (!class_name && !title)
         throw UsageError("give --class C, --title T or both");
-    RequireDisplay();
-    ce::WString wide_class = class_name ? ce::WideFromUtf8(*class_name) : ce::WString();
-    ce::WString wide_title = title ? ce::WideFromUtf8(*title) : ce::WString();
-    HWND hwnd = FindWindowW(class_name ? wide_class.c_str() : nullptr, title ? wide_title.c_str() : nullptr);
-    if (!hwnd)
-        throw NotFound(DescribeSearch(class_name, title));
-    std::printf("%s\n", HandleText(hwnd).c_str());
+    HWND hwnd = terminal::TerminalDisplay::Find(class_name, title);
+    std::printf("%s\n", terminal::TerminalDisplay::HandleText(hwnd).c_str());
     return kExitOk;
 }
 
@@ -166,7 +163,7 @@ int RunBroadcast(Arguments& arguments)
     bool post = arguments.Flag("--post");
     MessageWords words = TakeMessage(arguments);
     arguments.Finish();
-    RequireDisplay();
+    terminal::TerminalDisplay::Require();
     if (post) {
         if (!PostMessageW(HWND_BROADCAST, words.message, words.wParam, words.lParam))
             throw Failure("cannot post (error " + std::to_string(GetLastError()) + ")");

@@ -1,8 +1,9 @@
 #include "WindowTargets.h"
 
+#include "terminal/TerminalDisplay.h"
+
 #include "platform/core/WideString.h"
 #include "platform/window/WindowApi.h"
-#include "platform/x11/X11Display.h"
 
 #include <cctype>
 #include <cstdint>
@@ -50,25 +51,6 @@ bool IsName(const std::string& text)
 
 }
 
-void RequireDisplay()
-{
-    if (ce::X11Display::Installed() || ce::X11Display::InstallIfAvailable())
-        return;
-    throw Failure("cannot open the X display (is DISPLAY set and the server running?)");
-}
-
-std::string DescribeSearch(const std::optional<std::string>& class_name, const std::optional<std::string>& title)
-{
-    std::string text = "no window";
-    if (class_name)
-        text += " of class \"" + *class_name + "\"";
-    if (class_name && title)
-        text += " and";
-    if (title)
-        text += " titled \"" + *title + "\"";
-    return text;
-}
-
 TargetQuery TakeTarget(Arguments& arguments)
 {
     TargetQuery query;
@@ -90,9 +72,9 @@ TargetQuery TakeTarget(Arguments& arguments)
 Target FindTarget(const TargetQuery& query)
 {
     const auto& [handle, class_name, title] = query;
-    RequireDisplay();
     Target target;
     if (handle) {
+        terminal::TerminalDisplay::Require();
         long long value = ParseInteger(*handle, "--hwnd");
         target.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
         target.description = "window " + *handle;
@@ -100,12 +82,8 @@ Target FindTarget(const TargetQuery& query)
             throw NotFound("no window " + *handle);
         return target;
     }
-    ce::WString wide_class = class_name ? ce::WideFromUtf8(*class_name) : ce::WString();
-    ce::WString wide_title = title ? ce::WideFromUtf8(*title) : ce::WString();
-    target.hwnd = FindWindowW(class_name ? wide_class.c_str() : nullptr, title ? wide_title.c_str() : nullptr);
-    if (!target.hwnd)
-        throw NotFound(DescribeSearch(class_name, title));
-    target.description = "window " + HandleText(target.hwnd);
+    target.hwnd = terminal::TerminalDisplay::Find(class_name, title);
+    target.description = "window " + terminal::TerminalDisplay::HandleText(target.hwnd);
     return target;
 }
 
@@ -133,11 +111,6 @@ UINT ParseMessage(const std::string& text)
     if (value < 0 || value > 0xFFFFFFFFLL)
         throw UsageError("MSG \"" + text + "\" is out of range");
     return static_cast<UINT>(value);
-}
-
-std::string HandleText(HWND hwnd)
-{
-    return std::to_string(reinterpret_cast<std::uintptr_t>(hwnd));
 }
 
 }

@@ -8,10 +8,6 @@
 
 namespace termctl {
 
-// Joins the terminal's X display; a command that talks to windows fails
-// without one.
-void RequireDisplay();
-
 // A window named by --hwnd H, or by --class C and/or --title T (without
 // regard to case, hidden windows too); NotFound when there is none.
 // The options are taken first, the window looked for once every other
@@ -28,14 +24,10 @@ struct Target {
     std::string description;
 };
 Target FindTarget(const TargetQuery& query);
-std::string DescribeSearch(const std::optional<std::string>& class_name, const std::optional<std::string>& title);
 
 // A message: a number (decimal or 0x...), WM_USER+N or WM_APP+N, a
 // standard name (WM_CLOSE, WM_COMMAND, ...), or any other name, which is
 // registered (RegisterWindowMessageW) as the programs of the terminal do.
 UINT ParseMessage(const std::string& text);
-
-// The decimal form of a window handle, the same in every process.
-std::string HandleText(HWND hwnd);
 
 }

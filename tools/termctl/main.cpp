@@ -71,6 +71,17 @@ const Command kCommands[] = {
         "set the modem's signal and send it to the windows registered with the middleware as their status report; "
         "without options print it",
         RunModem },
+    { "sdcard", "sdcard [insert FOLDER | remove]",
+        "put a card in the SD card slot, a copy of FOLDER: new map data (it becomes \\SDMMC\\kaTrip\\VXRoad, which "
+        "the launcher takes into flash at its next start) or a whole card (a folder holding kaTrip/VXRoad); take the "
+        "card out; without an action print what the card holds",
+        RunSdCard },
+    { "launcher", "launcher backup | power-save | leave | service-taps | restart [--wait MS]",
+        "what the system does to the launcher: the backup message (the memory disk's navigation data back to flash), "
+        "the power mode in which it saves its state, the command that leaves to the desktop, the service tap sequence "
+        "on the screen; restart ends it as the system does and starts \\ResidentFlash\\Quilmet\\Launcher\\"
+        "Launcher.exe again, printing its id once it answers (within 15000 ms each unless --wait says otherwise)",
+        RunLauncher },
     { "run", "run CE_PATH [ARGS...] [-- ARGS...]",
         "start a program of the terminal as ShellExecuteExW does (a bare name is looked up in \\Windows; the words "
         "after "
