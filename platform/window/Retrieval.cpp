@@ -80,18 +80,43 @@ LRESULT DispatchMessageW(const MSG* msg)
     return ce::CallProcedure(msg->hwnd, ce::ProcedureOf(window), msg->message, msg->wParam, msg->lParam, context);
 }
 
+namespace {
+
+// What the keys that are no letter type, on the device's US keyboard
+// layout: plain and with Shift.
+struct KeyCharacters {
+    WPARAM key;
+    WCHAR plain;
+    WCHAR shifted;
+};
+constexpr KeyCharacters kTypedCharacters[] = {
+    { '0', u'0', u')' }, { '1', u'1', u'!' }, { '2', u'2', u'@' }, { '3', u'3', u'#' }, { '4', u'4', u'$' },
+    { '5', u'5', u'%' }, { '6', u'6', u'^' }, { '7', u'7', u'&' }, { '8', u'8', u'*' }, { '9', u'9', u'(' },
+    { VK_SPACE, u' ', u' ' }, { VK_RETURN, u'\r', u'\r' }, { VK_BACK, u'\b', u'\b' }, { VK_ESCAPE, 0x1B, 0x1B },
+    { VK_TAB, u'\t', u'\t' }, { VK_OEM_1, u';', u':' }, { VK_OEM_PLUS, u'=', u'+' }, { VK_OEM_COMMA, u',', u'<' },
+    { VK_OEM_MINUS, u'-', u'_' }, { VK_OEM_PERIOD, u'.', u'>' }, { VK_OEM_2, u'/', u'?' }, { VK_OEM_3, u'`', u'~' },
+    { VK_OEM_4, u'[', u'{' }, { VK_OEM_5, u'\\', u'|' }, { VK_OEM_6, u']', u'}' }, { VK_OEM_7, u'\'', u'"' },
+    { VK_MULTIPLY, u'*', u'*' }, { VK_ADD, u'+', u'+' }, { VK_SUBTRACT, u'-', u'-' }, { VK_DECIMAL, u'.', u'.' },
+    { VK_DIVIDE, u'/', u'/' },
+};
+
+}
+
 BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
     WPARAM key = msg->wParam;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
     WCHAR character = 0;
     if (key >= 'A' && key <= 'Z')
-        character = static_cast<WCHAR>(GetKeyState(VK_SHIFT) < 0 ? key : key + ('a' - 'A'));
-    else if ((key >= '0' && key <= '9') || key == ' ')
-        character = static_cast<WCHAR>(key);
-    else if (key == 0x0D || key == 0x08 || key == 0x1B || key == 0x09)
-        character = static_cast<WCHAR>(key);
+        character = static_cast<WCHAR>(shift ? key : key + ('a' - 'A'));
+    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+        character = static_cast<WCHAR>(u'0' + (key - VK_NUMPAD0));
+    for (const KeyCharacters& typed : kTypedCharacters) {
+        if (typed.key == key)
+            character = shift ? typed.shifted : typed.plain;
+    }
     if (!character)
         return FALSE;
     if (GetKeyState(VK_CONTROL) < 0 && character >= u'a' && character <= u'z')

@@ -5,6 +5,7 @@
 #include "platform/window/WindowTypes.h"
 
 #include <optional>
+#include <string>
 
 namespace ce {
 
@@ -17,6 +18,12 @@ public:
     // become X windows that other programs find and send to. False, and the
     // program keeps its windows to itself, when there is none.
     static bool InstallIfAvailable();
+    // Joins the terminal's display `terminal` for everything that concerns
+    // the terminal's programs (finding, posting, sending, the tools below)
+    // and shows this process's own windows on another X server, `own`: a
+    // program beside the terminal's screen, such as its control panel on
+    // the desktop. False when either cannot be opened.
+    static bool InstallBeside(const std::string& terminal, const std::string& own);
     static bool Installed();
 
     struct WindowInfo {

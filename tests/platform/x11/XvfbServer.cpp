@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-XvfbServer::XvfbServer()
+XvfbServer::XvfbServer(const std::string& size)
 {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
@@ -25,7 +25,7 @@ XvfbServer::XvfbServer()
     std::string fd_text = std::to_string(writing.get());
     // Its output goes nowhere: a server must never hold the test runner's
     // output open.
-    m_pid = SpawnTied({ "Xvfb", "-displayfd", fd_text, "-screen", "0", "800x480x24", "-nolisten", "tcp", "-noreset" },
+    m_pid = SpawnTied({ "Xvfb", "-displayfd", fd_text, "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset" },
         SpawnOptions { "/dev/null", writing.get(), true });
     writing.Reset();
     if (m_pid < 0)
