@@ -15,6 +15,8 @@ struct ModemSignal {
     float rssi_dbm { 0 };
     float ecio_db { 0 };
 
+    bool operator==(const ModemSignal&) const = default;
+
     // Nothing until the modem has reported a signal.
     static std::optional<ModemSignal> Load();
     static bool Store(const ModemSignal& signal);

@@ -17,6 +17,8 @@ public:
         std::uint64_t bytes { 0 };
         // New navigation data ("\SDMMC\kaTrip\VXRoad") is on the card.
         bool map_data { false };
+
+        bool operator==(const Content&) const = default;
     };
 
     // Puts a card in the slot, taking out one that is there: a copy of a
