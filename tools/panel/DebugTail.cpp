@@ -26,7 +26,7 @@ bool DebugTail::Follow(const std::string& host_path)
     ce::UniqueFd file(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (!file || ::fstat(file.get(), &info) != 0) {
-        bool had = !m_lines.empty();
+        bool had = !Lines().empty();
         m_lines.clear();
         m_partial.clear();
         m_offset = 0;
@@ -63,6 +63,17 @@ bool DebugTail::Follow(const std::string& host_path)
     }
     Take(text);
     return Lines() != before;
+}
+
+std::vector<std::string> DebugTail::Lines() const
+{
+    std::vector<std::string> lines(m_lines.begin(), m_lines.end());
+    if (m_partial.find_first_not_of(" \t") != std::string::npos) {
+        lines.push_back(m_partial);
+        if (lines.size() > m_kept)
+            lines.erase(lines.begin());
+    }
+    return lines;
 }
 
 void DebugTail::Take(const std::string& text)

@@ -16,8 +16,10 @@ public:
 
     // True when the last lines changed.
     bool Follow(const std::string& host_path);
-    // Oldest first; blank lines are left out.
-    std::vector<std::string> Lines() const { return { m_lines.begin(), m_lines.end() }; }
+    // Oldest first; blank lines are left out. The terminal's lines begin
+    // with their line break, so the text after the last break is a line
+    // of its own too.
+    std::vector<std::string> Lines() const;
 
 private:
     void Take(const std::string& text);

@@ -35,8 +35,8 @@ std::u16string Wide(const std::string& text)
 }
 
 // The terminal's own face, which has Hangul; its backslash is the won sign
-// of the Korean code page, so paths read better in a Latin face.
-constexpr const WCHAR* kLatinFace = u"DejaVu Sans";
+// of the Korean code page, so paths read better in a narrow Latin face.
+constexpr const WCHAR* kLatinFace = u"DejaVu Sans Condensed";
 
 bool HasHangul(const std::u16string& text)
 {
@@ -104,9 +104,9 @@ public:
         DrawTextW(m_dc, text.c_str(), static_cast<int>(text.size()), &rect, format | DT_NOPREFIX);
     }
 
-    int TextWidth(const std::u16string& text, LONG height, bool bold) const
+    int TextWidth(const std::u16string& text, LONG height, bool bold, const WCHAR* face = nullptr) const
     {
-        Font font(m_dc, height, bold);
+        Font font(m_dc, height, bold, face);
         SIZE size {};
         GetTextExtentPoint32W(m_dc, text.c_str(), static_cast<int>(text.size()), &size);
         return size.cx;
@@ -301,9 +301,21 @@ void PaintTerminal(const Canvas& canvas, const TerminalState& terminal)
         : 0;
     LONG y = debug.top + 2;
     for (std::size_t i = first; i < terminal.debug_lines.size(); ++i, y += PanelLayout::kDebugRow) {
-        std::u16string line = Wide(terminal.debug_lines[i]);
+        // The host's text has no tab stops: a tab is a few blanks.
+        std::u16string line;
+        for (char16_t c : Wide(terminal.debug_lines[i]))
+            line += c == u'\t' ? std::u16string(u"    ") : std::u16string(1, c);
+        const WCHAR* face = HasHangul(line) ? nullptr : kLatinFace;
+        // A line too long for the view ends in an ellipsis, not in half a
+        // letter.
+        int room = debug.right - debug.left - 10;
+        if (canvas.TextWidth(line, kSmallHeight, false, face) > room) {
+            while (line.size() > 1 && canvas.TextWidth(line + u"\u2026", kSmallHeight, false, face) > room)
+                line.pop_back();
+            line += u"\u2026";
+        }
         canvas.Text(line, { debug.left + 6, y, debug.right - 4, y + PanelLayout::kDebugRow }, kQuiet, kSmallHeight,
-            false, DT_LEFT | DT_VCENTER | DT_SINGLELINE, HasHangul(line) ? nullptr : kLatinFace);
+            false, DT_LEFT | DT_VCENTER | DT_SINGLELINE, face);
     }
 }
 

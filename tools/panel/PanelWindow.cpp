@@ -271,15 +271,10 @@ LRESULT PanelWindow::OnButtonUp(WPARAM, LPARAM lParam)
 
 LRESULT PanelWindow::OnKeyDown(WPARAM wParam, LPARAM lParam)
 {
-    if (m_view.field_focused) {
-        if (wParam == VK_RETURN)
-            InsertCard();
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-            m_view.field_focused = false;
-            Repaint();
-        }
+    // What is typed into the folder goes as characters: Return and Escape
+    // too, so that they come after the characters typed before them.
+    if (m_view.field_focused)
         return 0;
-    }
     // A key held down repeats; it is still the one press.
     bool repeat = (static_cast<DWORD>(lParam) & (1u << 30)) != 0;
     const Control* control = PanelLayout::OfKey(wParam);
@@ -308,7 +303,11 @@ LRESULT PanelWindow::OnChar(WPARAM wParam, LPARAM)
     if (!m_view.field_focused)
         return 0;
     auto character = static_cast<char16_t>(wParam);
-    if (character == u'\b' && !m_view.card_folder.empty())
+    if (character == u'\r')
+        InsertCard();
+    if (character == u'\r' || character == 0x1B)
+        m_view.field_focused = false;
+    else if (character == u'\b' && !m_view.card_folder.empty())
         m_view.card_folder.pop_back();
     else if (character >= 0x20)
         m_view.card_folder.push_back(character);

@@ -76,6 +76,22 @@ std::uint32_t DesktopHands::Pixel(int x, int y) const
     return pixel;
 }
 
+std::vector<std::uint32_t> DesktopHands::Pixels(int x, int y, int width, int height) const
+{
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) & 0x00FFFFFF);
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
 void DesktopHands::MoveTo(int x, int y) const
 {
     XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
@@ -114,6 +130,34 @@ void DesktopHands::KeyUp(const std::string& key) const
     KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key.c_str()));
     XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     XSync(m_display, False);
+}
+
+void DesktopHands::Type(const std::string& text) const
+{
+    // The key of each character, and whether Shift goes with it.
+    static const std::string kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+    static const std::string kUnshifted = "`1234567890-=[]\\;',./";
+    for (char c : text) {
+        char key = c;
+        bool shift = false;
+        if (c >= 'A' && c <= 'Z') {
+            key = static_cast<char>(c - 'A' + 'a');
+            shift = true;
+        } else if (std::size_t at = kShifted.find(c); at != std::string::npos) {
+            key = kUnshifted[at];
+            shift = true;
+        }
+        // The key symbols of printable ASCII are the characters' codes.
+        KeyCode code = XKeysymToKeycode(m_display, static_cast<KeySym>(static_cast<unsigned char>(key)));
+        KeyCode shift_code = XKeysymToKeycode(m_display, XStringToKeysym("Shift_L"));
+        if (shift)
+            XTestFakeKeyEvent(m_display, shift_code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(m_display, shift_code, False, CurrentTime);
+        XSync(m_display, False);
+    }
 }
 
 void DesktopHands::FocusNowhere() const

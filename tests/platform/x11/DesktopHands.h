@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -32,8 +33,9 @@ public:
     // Waits up to `timeout_ms` for it.
     std::optional<Place> WaitFor(const std::string& title, int timeout_ms = 15000) const;
 
-    // 0xRRGGBB at a point of the screen.
+    // 0xRRGGBB at a point of the screen, and of a rectangle row by row.
     std::uint32_t Pixel(int x, int y) const;
+    std::vector<std::uint32_t> Pixels(int x, int y, int width, int height) const;
 
     void MoveTo(int x, int y) const;
     void Press(int x, int y) const;
@@ -42,6 +44,9 @@ public:
     // A key by its X key symbol name ("Home", "equal", "Shift_L").
     void KeyDown(const std::string& key) const;
     void KeyUp(const std::string& key) const;
+    // Types plain text (letters, digits and the punctuation of a US
+    // keyboard), Shift held where it needs it.
+    void Type(const std::string& text) const;
     // Takes the keyboard away from every window, as another program does;
     // gives it back to the window under the pointer.
     void FocusNowhere() const;
