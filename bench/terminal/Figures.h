@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,13 @@ public:
         return text;
     }
 
+    // A figure of the run under way; none when it took no sample.
+    std::optional<double> InRun(const std::string& name) const
+    {
+        auto value = m_run.find(name);
+        return value == m_run.end() ? std::nullopt : std::optional<double>(value->second);
+    }
+
     double Median(const std::string& name) const
     {
         auto found = m_samples.find(name);
@@ -57,6 +66,15 @@ public:
         std::printf("  %-52s median %8.1f %s   min %8.1f   max %8.1f   (%zu runs)%s%s\n", name.c_str(),
             values[values.size() / 2], unit, values.front(), values.back(), values.size(),
             goal.empty() ? "" : "   goal ", goal.c_str());
+    }
+
+    // The load of the machine over the last one, five and fifteen minutes.
+    static std::string LoadAverage()
+    {
+        std::ifstream in("/proc/loadavg");
+        std::string one, five, fifteen;
+        in >> one >> five >> fifteen;
+        return one + " " + five + " " + fifteen;
     }
 
     static double Millis(std::chrono::steady_clock::duration duration)

@@ -14,6 +14,13 @@ ScreenProbe::ScreenProbe()
         throw std::runtime_error("cannot open the X display");
 }
 
+ScreenProbe::ScreenProbe(const std::string& display)
+    : m_display(XOpenDisplay(display.c_str()))
+{
+    if (!m_display)
+        throw std::runtime_error("cannot open the X display " + display);
+}
+
 ScreenProbe::~ScreenProbe()
 {
     XCloseDisplay(m_display);

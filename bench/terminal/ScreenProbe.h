@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 struct _XDisplay;
 
@@ -12,7 +13,9 @@ class ScreenProbe {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // On the display named by DISPLAY, or on another.
     ScreenProbe();
+    explicit ScreenProbe(const std::string& display);
     ~ScreenProbe();
     ScreenProbe(const ScreenProbe&) = delete;
     ScreenProbe& operator=(const ScreenProbe&) = delete;

@@ -9,11 +9,16 @@
 //   - a tap on an item to its program's window in front, when the tap
 //     starts the program and when it brings it forward, against starting a
 //     program with termctl run;
-//   - the launcher's peak resident memory.
+//   - the launcher's peak resident memory;
+//   - on a desktop, the launcher in the terminal's window (a nested X
+//     server) against the same start straight on an X server, and a volume
+//     key from the control panel's button against termctl key, both seen on
+//     the desktop (EmulatorBench).
 // Every run starts a fresh launcher on a fresh copy of the sample terminal.
 // Usage: terminal_bench [runs]
 
 #include "ChildProcess.h"
+#include "EmulatorBench.h"
 #include "Figures.h"
 #include "ScreenProbe.h"
 #include "XvfbServer.h"
@@ -183,6 +188,10 @@ int main(int argc, char** argv)
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
+    // The desktop of the emulator's runs, made first: DISPLAY is the
+    // terminal's own screen for the direct runs.
+    testing_support::XvfbServer desktop("1460x520");
+    EmulatorBench emulator(desktop.display());
     testing_support::XvfbServer server;
     // The terminal's programs are scripts that find termctl on the search
     // path.
@@ -191,10 +200,14 @@ int main(int argc, char** argv)
     ScreenProbe probe;
 
     Figures figures;
+    std::printf("Load average at the start: %s\n", Figures::LoadAverage().c_str());
     std::printf("Each run, each figure beside its reference:\n");
     for (int run = 0; run < runs; ++run) {
         figures.BeginRun();
         MeasureOnce(probe, self, figures);
+        emulator.MeasureOnce(figures);
+        std::optional<double> emulated = figures.InRun("emulator: launcher start to first paint");
+        std::optional<double> direct = figures.InRun("launcher: start to first paint");
         std::printf("  run %d\n    first paint against the bare X client: %s\n"
                     "    tap (program started) against termctl run: %s\n"
                     "    volume key (termctl key) against termctl started for nothing: %s\n",
@@ -202,6 +215,13 @@ int main(int argc, char** argv)
             figures.Against("tap to the program's window: started", "termctl run: start to the program's window")
                 .c_str(),
             figures.Against("volume key (termctl key) to the volume bar", "termctl started for nothing").c_str());
+        std::printf("    first paint in the emulator against straight on the X server: %s\n"
+                    "    volume key from the panel against termctl key, in the emulator: %s\n",
+            emulated && direct ? EmulatorBench::Beside(*emulated, *direct).c_str() : "no sample",
+            figures
+                .Against("emulator: volume key (panel button) to the bar",
+                    "emulator: volume key (termctl key) to the bar")
+                .c_str());
         std::fflush(stdout);
     }
 
@@ -216,5 +236,9 @@ int main(int argc, char** argv)
     figures.Print("tap to the program's window: started", "ms");
     figures.Print("tap to the program's window: brought forward", "ms");
     figures.Print("launcher: peak resident memory", "MB", "at most 16 MB");
+    figures.Print("emulator: launcher start to first paint", "ms", "at most 100 ms more than straight");
+    figures.Print("emulator: volume key (panel button) to the bar", "ms", "no slower than termctl key");
+    figures.Print("emulator: volume key (termctl key) to the bar", "ms");
+    std::printf("Load average at the end: %s\n", Figures::LoadAverage().c_str());
     return 0;
 }
