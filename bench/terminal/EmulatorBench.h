@@ -15,9 +15,9 @@ public:
     // window manager: the nested server's window shows at its top left.
     explicit EmulatorBench(const std::string& desktop);
 
-    // Adds "emulator: launcher start to first paint", "volume key
-    // (the panel's button) to the volume bar" and "volume key (termctl key)
-    // to the volume bar, in the emulator".
+    // Adds "emulator: launcher start to first paint", "emulator: volume key
+    // (panel button) to the bar" and "emulator: volume key (termctl key) to
+    // the bar".
     void MeasureOnce(Figures& figures) const;
 
     // "A ms against B ms: +D ms", of the run under way.

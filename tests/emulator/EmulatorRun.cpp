@@ -47,13 +47,17 @@ private:
 
 }
 
-EmulatorRun::EmulatorRun(const std::filesystem::path& root, const std::string& desktop, Mode mode)
+EmulatorRun::EmulatorRun(const std::filesystem::path& root, const std::string& desktop, Mode mode, int zoom)
     : m_root(root)
     , m_output((root / ".device/run.out").string())
 {
     std::vector<std::string> argv { "/bin/bash", std::string(SOURCE_DIR) + "/scripts/run", "--no-build" };
     if (mode == Mode::Direct)
         argv.push_back("--direct");
+    if (zoom != 1) {
+        argv.push_back("--zoom");
+        argv.push_back(std::to_string(zoom));
+    }
     {
         Variables variables;
         variables.Set("DISPLAY", desktop);

@@ -24,7 +24,7 @@ public:
 
     // Returns once the terminal is up (and its panel shows), as the run
     // tells.
-    EmulatorRun(const std::filesystem::path& root, const std::string& desktop, Mode mode);
+    EmulatorRun(const std::filesystem::path& root, const std::string& desktop, Mode mode, int zoom = 1);
     // Ends the run as Ctrl+C does, if it still runs.
     ~EmulatorRun();
     EmulatorRun(const EmulatorRun&) = delete;

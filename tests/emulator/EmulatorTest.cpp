@@ -385,4 +385,51 @@ TEST_F(TerminalOnADesktop, ClosingTheTerminalsWindowEndsItAndSavesItsState)
     EXPECT_TRUE(WaitFor([&] { return !m_hands.Find("Control panel"); })) << "and so did the panel";
 }
 
+// The same with --zoom 2, on a desktop large enough for it.
+class ZoomedTerminal : public ::testing::Test {
+protected:
+    ZoomedTerminal()
+    {
+        MakeTerminal(m_device.root());
+        m_run = std::make_unique<EmulatorRun>(
+            m_device.root(), m_desktop_server.display(), EmulatorRun::Mode::Emulator, 2);
+        m_screen = m_hands.WaitFor(m_run->Title());
+    }
+
+    XvfbServer m_desktop_server { "2260x980" };
+    DesktopHands m_hands { m_desktop_server.display() };
+    testing_support::TempDevice m_device;
+    std::unique_ptr<EmulatorRun> m_run;
+    std::optional<DesktopHands::Place> m_screen;
+};
+
+TEST_F(ZoomedTerminal, ItsWindowShowsEachPixelAsASquareAndTakesTapsAtTheScreensScale)
+{
+    ASSERT_TRUE(m_screen) << m_run->Output();
+    EXPECT_EQ(m_screen->width, 1600) << "the nested server's own window left the desktop";
+    EXPECT_EQ(m_screen->height, 960);
+    auto doubled = [](const ce::DecodedImage& screen) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 2 * screen.height; ++y) {
+            for (int x = 0; x < 2 * screen.width; ++x)
+                pixels.push_back(At(screen, x / 2, y / 2));
+        }
+        return pixels;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        ce::DecodedImage screen = Screen(m_device.root(), m_run->terminal_display());
+        return m_hands.Pixels(m_screen->x, m_screen->y, 1600, 960) == doubled(screen);
+    })) << "every pixel of the terminal's screen is a 2x2 square, none mixed with another";
+
+    m_hands.Click(m_screen->x + 2 * kMessagesItem.x + 1, m_screen->y + 2 * kMessagesItem.y + 1);
+    EXPECT_TRUE(WaitFor([&] {
+        setenv("DISPLAY", m_run->terminal_display().c_str(), 1);
+        return RunTermctl({ "ps" }).out.find(" TextInbox.exe\n") != std::string::npos;
+    })) << "the item under the pointer starts its program";
+
+    m_hands.Close(m_screen->window);
+    EXPECT_EQ(m_run->WaitForEnd(30000), 0) << m_run->Output();
+    EXPECT_TRUE(m_device.Exists("ResidentFlash/Quilmet/Launcher/state.dat")) << "the state is saved";
+}
+
 }

@@ -172,6 +172,19 @@ void DesktopHands::FocusUnderPointer() const
     XSync(m_display, False);
 }
 
+void DesktopHands::Close(unsigned long window) const
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XSync(m_display, False);
+}
+
 void DesktopHands::KillClientOf(unsigned long window) const
 {
     XKillClient(m_display, window);

@@ -51,8 +51,10 @@ public:
     // gives it back to the window under the pointer.
     void FocusNowhere() const;
     void FocusUnderPointer() const;
-    // The close button of a window manager on a window that offers no
-    // WM_DELETE_WINDOW: its client's connection is cut.
+    // The close button of a window manager: WM_DELETE_WINDOW for a window
+    // that offers it; for one that offers no such way, its client's
+    // connection is cut.
+    void Close(unsigned long window) const;
     void KillClientOf(unsigned long window) const;
 
 private:
