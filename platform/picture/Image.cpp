@@ -436,8 +436,12 @@ bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
             dc->NoteDrawn(piece);
             continue;
         }
+        const bool same_height = height == m_image.height;
         for (LONG row = piece.top; row < piece.bottom; ++row) {
-            int source_row = static_cast<int>(static_cast<std::int64_t>(row - y) * m_image.height / height);
+            // Unscaled rows are the picture's own, without a division.
+            int source_row = same_height
+                ? static_cast<int>(row - y)
+                : static_cast<int>(static_cast<std::int64_t>(row - y) * m_image.height / height);
             const std::uint32_t* src = m_image.pixels.data() + static_cast<std::size_t>(source_row) * m_image.width;
             std::uint32_t* dst = target->Row(row);
             if (same_width && !blend) {
