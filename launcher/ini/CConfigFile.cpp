@@ -487,24 +487,18 @@ void CConfigFile::PutLine(FILE* stream, std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-bool CConfigFile::WriteContent(FILE* stream) const
+template <typename Visit>
+bool CConfigFile::ForEachLine(Visit&& visit) const
 {
     // Every line the file is written in is a format of plain "%s" fields,
-    // so it is put together from its parts, each cut at its first zero byte
-    // as "%s" cuts it, in one buffer for all lines.
-    std::string line;
-    auto write = [&](std::initializer_list<std::string_view> parts) {
-        line.clear();
-        for (std::string_view part : parts)
-            line.append(part.substr(0, part.find('\0')));
-        PutLine(stream, line);
-    };
+    // so a line is given as its parts, each to be cut at its first zero
+    // byte as "%s" cuts it.
     for (const auto& section : m_sections) {
         bool has_comment = !section->comment.empty();
-        if (has_comment)
-            write({ "\n", CommentText(section->comment) });
-        if (!section->name.empty())
-            write({ has_comment ? "" : "\n", "[", section->name, "]" });
+        if (has_comment && !visit({ "\n", CommentText(section->comment) }))
+            return false;
+        if (!section->name.empty() && !visit({ has_comment ? "" : "\n", "[", section->name, "]" }))
+            return false;
         for (const auto& key : section->keys) {
             if (key->name.empty())
                 continue;
@@ -512,40 +506,82 @@ bool CConfigFile::WriteContent(FILE* stream) const
             // comment, not on the trimmed one.
             std::string_view around = key->comment.empty() ? "" : "\n";
             std::string comment = key->comment.empty() ? std::string() : CommentText(key->comment);
-            write({ around, comment, around, key->name, "=", key->value });
+            if (!visit({ around, comment, around, key->name, "=", key->value }))
+                return false;
         }
     }
+    return true;
+}
+
+namespace {
+
+std::string_view AsPrinted(std::string_view part)
+{
+    return part.substr(0, part.find('\0'));
+}
+
+// A line as WriteLine puts it together, in one buffer for all lines.
+void JoinLine(std::string& line, std::initializer_list<std::string_view> parts)
+{
+    line.clear();
+    for (std::string_view part : parts)
+        line.append(AsPrinted(part));
+}
+
+}
+
+bool CConfigFile::WriteContent(FILE* stream) const
+{
+    std::string line;
+    ForEachLine([&](std::initializer_list<std::string_view> parts) {
+        JoinLine(line, parts);
+        PutLine(stream, line);
+        return true;
+    });
     return std::ferror(stream) == 0;
 }
 
 bool CConfigFile::HoldsWhatSaveWrites(LPCWSTR target) const
 {
-    // The lines as the writer gives them, with the line ends that the text
-    // stream of a save turns every "\n" into.
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    FILE* memory = open_memstream(&buffer, &size);
-    if (!memory)
-        return false;
-    bool written = WriteContent(memory);
-    written = std::fclose(memory) == 0 && written;
-    std::unique_ptr<char, void (*)(void*)> lines(buffer, &std::free);
-    if (!written || !lines)
-        return false;
-    std::string expected;
-    expected.reserve(size + size / 16);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (lines.get()[i] == '\n')
-            expected.push_back('\r');
-        expected.push_back(lines.get()[i]);
-    }
-
     std::unique_ptr<FILE, int (*)(FILE*)> file(ce_wfopen(target, u"rb"), &std::fclose);
     if (!file)
         return false;
-    std::string held(expected.size() + 1, '\0');
-    std::size_t got = std::fread(held.data(), 1, held.size(), file.get());
-    return !std::ferror(file.get()) && got == expected.size() && held.compare(0, got, expected) == 0;
+    // The file is read a piece at a time beside the lines as they are made,
+    // with the "\r" that a save's text stream puts before every "\n"; the
+    // first byte that differs ends the compare, which is at the first line
+    // for a file kept in another layout.
+    std::vector<char> piece(1 << 16);
+    std::size_t at = 0;
+    std::size_t held = 0;
+    bool failed = false;
+    auto next_is = [&](char c) {
+        if (at == held) {
+            held = std::fread(piece.data(), 1, piece.size(), file.get());
+            at = 0;
+            if (held == 0) {
+                failed = std::ferror(file.get()) != 0;
+                return false;
+            }
+        }
+        return piece[at++] == c;
+    };
+    std::string line;
+    bool same = ForEachLine([&](std::initializer_list<std::string_view> parts) {
+        JoinLine(line, parts);
+        if (line.empty() || (line.back() != '\n' && line.back() != '\r'))
+            line.push_back('\n');
+        for (char c : line) {
+            if ((c == '\n' && !next_is('\r')) || !next_is(c))
+                return false;
+        }
+        return true;
+    });
+    // Nothing may follow what the save writes.
+    if (same && at == held) {
+        at = 0;
+        held = std::fread(piece.data(), 1, 1, file.get());
+    }
+    return same && !failed && at == held && !std::ferror(file.get());
 }
 
 bool CConfigFile::Save()

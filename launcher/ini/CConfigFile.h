@@ -103,6 +103,10 @@ private:
     bool PutKey(std::size_t section, std::string_view key, std::string_view value, const std::string& comment);
     // The end of WriteLine: the line feed a line lacks, then the write.
     static void PutLine(FILE* stream, std::string& text);
+    // Gives every line a save writes, as its parts, to `visit`, until it
+    // answers false; whether it never did.
+    template <typename Visit>
+    bool ForEachLine(Visit&& visit) const;
     bool WriteContent(FILE* stream) const;
     // Whether the file at `target` already holds, byte for byte, what a
     // save would write into it.

@@ -227,6 +227,7 @@ TEST_F(ConfigFileWrite, AFileThatHoldsWhatASaveWritesIsLeftAsItIs)
         { "\r\n[Launcher]\r\nCompany=1\n", false },
         { "[Launcher]\r\nCompany=1\r\n", false },
         { "\r\n[Launcher]\r\nCompany=1\r\n\r\n", false },
+        { "\r\n[Launcher]\r\nCompany=1", false },
     };
     for (const Case& c : cases) {
         m_device.WriteFile("Launcher/config.ini", c.content);
@@ -244,6 +245,36 @@ TEST_F(ConfigFileWrite, AFileThatHoldsWhatASaveWritesIsLeftAsItIs)
         EXPECT_EQ(after_info.st_ino == before_info.st_ino, c.kept) << c.content;
         EXPECT_EQ(m_device.ReadFile("Launcher/config.ini"), "\r\n[Launcher]\r\nCompany=1\r\n");
         EXPECT_EQ(FilesIn("Launcher"), std::vector<std::string> { "config.ini" });
+    }
+}
+
+// A file of many pieces of reading is compared to its end: one that holds
+// the save's bytes stays, one whose last value differs is replaced.
+TEST_F(ConfigFileWrite, ALargeFileIsComparedToItsLastByte)
+{
+    std::string content = "\r\n[Launcher]\r\n";
+    for (int i = 0; i < 20000; ++i)
+        content += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+    ASSERT_GT(content.size(), 200000u);
+    for (bool kept : { true, false }) {
+        m_device.WriteFile("Launcher/config.ini", content);
+        struct stat before_info {};
+        ASSERT_EQ(::stat(m_device.Host("Launcher/config.ini").c_str(), &before_info), 0);
+        {
+            CConfigFile config;
+            ASSERT_TRUE(config.Load("\\Launcher\\config.ini"));
+            if (!kept) {
+                ASSERT_TRUE(config.SetValue("Key19999", "139992", "", "Launcher"));
+            }
+            EXPECT_TRUE(config.Save());
+        }
+        struct stat after_info {};
+        ASSERT_EQ(::stat(m_device.Host("Launcher/config.ini").c_str(), &after_info), 0);
+        EXPECT_EQ(after_info.st_ino == before_info.st_ino, kept);
+        std::string expected = content;
+        if (!kept)
+            expected.replace(expected.size() - 3, 1, "2");
+        EXPECT_EQ(m_device.ReadFile("Launcher/config.ini"), expected);
     }
 }
 
