@@ -1,6 +1,7 @@
 #include "platform/x11/DisplayThread.h"
 
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XEventReader.h"
 
 #include <condition_variable>
 #include <poll.h>
@@ -82,35 +83,85 @@ void DisplayThread::RunSubmitted()
     }
 }
 
-void DisplayThread::DrainEvents()
+bool DisplayThread::WorkWaiting()
 {
-    ::Display* display = m_connection.display();
-    // XPending sends what is buffered, then reads what the server sent.
-    // Its answer of none is what lets the thread sleep, so it must be the
-    // last Xlib call before the poll: any other (XFlush too) may move
-    // events that arrived meanwhile from the socket into Xlib's own queue,
-    // where the poll never sees them.
-    while (!m_connection.lost() && XPending(display) > 0) {
+    std::lock_guard lock(m_mutex);
+    return !m_work.empty() || m_stopping;
+}
+
+bool DisplayThread::HandlePiece()
+{
+    XEventReader& events = m_connection.events();
+    for (int handled = 0; handled < kPiece; ++handled) {
+        if (m_connection.lost())
+            return false;
         XEvent event;
-        XNextEvent(display, &event);
+        if (!events.Next(event)) {
+            if (events.Broken())
+                m_connection.MarkLost();
+            return false;
+        }
         m_on_event(event);
     }
+    return true;
+}
+
+bool DisplayThread::HandleUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    auto until = std::chrono::steady_clock::now() + limit;
+    XEventReader& events = m_connection.events();
+    while (!done()) {
+        if (m_connection.lost())
+            return false;
+        XFlush(m_connection.display());
+        if (HandlePiece())
+            continue;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return done();
+        if (events.HasWaiting())
+            continue;
+        pollfd fd { m_connection.fd(), POLLIN, 0 };
+        poll(&fd, 1, static_cast<int>(left.count()) + 1);
+    }
+    return true;
 }
 
 void DisplayThread::Run()
 {
+    XEventReader& events = m_connection.events();
     while (true) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                return;
+        if (WorkWaiting()) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    return;
+            }
+            RunSubmitted();
         }
-        RunSubmitted();
-        // Also sends everything asked for so far.
-        DrainEvents();
-        pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { m_connection.lost() ? -1 : m_connection.fd(), POLLIN, 0 } };
-        poll(fds, 2, -1);
+        if (!m_connection.lost()) {
+            // What the work asked for goes out now, not when the thread
+            // next sleeps.
+            XFlush(m_connection.display());
+            if (HandlePiece())
+                continue;
+        }
+        // About to sleep: whatever came in meanwhile, by this thread's own
+        // flush or another thread's call, is handled first.
+        events.BeginSleep();
+        bool lost = m_connection.lost();
+        if (!lost)
+            XFlush(m_connection.display());
+        if ((!lost && events.HasWaiting()) || WorkWaiting()) {
+            events.EndSleep();
+            continue;
+        }
+        pollfd fds[3] = { { m_wake.fd(), POLLIN, 0 }, { lost ? -1 : m_connection.fd(), POLLIN, 0 },
+            { events.wake_fd(), POLLIN, 0 } };
+        poll(fds, 3, -1);
+        events.EndSleep();
         m_wake.Drain();
+        events.DrainWake();
     }
 }
 

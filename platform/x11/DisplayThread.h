@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -13,11 +14,13 @@ namespace ce {
 
 class XConnection;
 
-// The one thread that talks to the X server. Other threads hand it work
-// (Submit, or Call to wait for the work to be done); it sleeps on the X
-// connection and on a wake event that every submission signals, and gives
-// each X event to `on_event`. Window procedures never run here: events
-// become messages in the queues of the threads that own the windows.
+// The one thread that reads the X server's events. Other threads hand it
+// work (Submit, or Call to wait for the work to be done); it sleeps on the
+// X connection and on a wake event that every submission signals, and
+// gives each X event to `on_event`, a piece at a time with the submitted
+// work in between, so that a flood of events delays no caller for long.
+// Window procedures never run here: events become messages in the queues
+// of the threads that own the windows.
 class DisplayThread {
 public:
     using EventHandler = std::function<void(XEvent&)>;
@@ -38,10 +41,20 @@ public:
     void Call(const std::function<void()>& work);
     bool IsCurrent() const;
 
+    // On the display thread, from submitted work (never from inside
+    // `on_event`): handles events and replies until `done` holds, or for
+    // at most `limit`; whether `done` held.
+    bool HandleUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+    // Events handled between two looks at the submitted work.
+    static constexpr int kPiece = 64;
+
 private:
     void Run();
     void RunSubmitted();
-    void DrainEvents();
+    bool WorkWaiting();
+    // Up to one piece of events; false when fewer were there.
+    bool HandlePiece();
 
     XConnection& m_connection;
     EventHandler m_on_event;

@@ -19,84 +19,51 @@ WindowDirectory::WindowDirectory(XConnection& connection)
 
 bool WindowDirectory::IsTerminalWindow(::Window window)
 {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(m_connection.display(), window, m_connection.atoms().w32_class, 0, 0, False,
-        AnyPropertyType, &type, &format, &count, &left, &data);
-    if (data)
-        XFree(data);
-    return status == Success && type != None;
+    return m_connection.HasProperty(window, m_connection.atoms().w32_class);
 }
 
 ::Window WindowDirectory::ClientBelow(::Window frame, int depth)
 {
     if (depth == 0)
         return None;
-    ::Window root = None;
-    ::Window parent = None;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(m_connection.display(), frame, &root, &parent, &children, &count))
+    auto tree = m_connection.QueryTree(frame);
+    if (!tree)
         return None;
-    ::Window found = None;
-    for (unsigned int i = count; i-- > 0 && found == None;) {
-        if (IsTerminalWindow(children[i]))
-            found = children[i];
-        else
-            found = ClientBelow(children[i], depth - 1);
+    for (auto child = tree->children.rbegin(); child != tree->children.rend(); ++child) {
+        if (IsTerminalWindow(*child))
+            return *child;
+        if (::Window found = ClientBelow(*child, depth - 1); found != None)
+            return found;
     }
-    if (children)
-        XFree(children);
-    return found;
+    return None;
 }
 
 std::vector<::Window> WindowDirectory::TopLevels()
 {
-    // Windows may vanish during the walk; their requests fail harmlessly.
-    XErrorTrap trap(m_connection.display());
     std::vector<::Window> windows;
-    ::Window root = None;
-    ::Window parent = None;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(m_connection.display(), m_connection.root(), &root, &parent, &children, &count)) {
-        // The server lists children bottom-most first.
-        for (unsigned int i = count; i-- > 0;) {
-            ::Window window = IsTerminalWindow(children[i]) ? children[i] : ClientBelow(children[i], kFrameDepth);
-            if (window != None)
-                windows.push_back(window);
-        }
-        if (children)
-            XFree(children);
+    auto tree = m_connection.QueryTree(m_connection.root());
+    if (!tree)
+        return windows;
+    // The server lists children bottom-most first.
+    for (auto child = tree->children.rbegin(); child != tree->children.rend(); ++child) {
+        ::Window window = IsTerminalWindow(*child) ? *child : ClientBelow(*child, kFrameDepth);
+        if (window != None)
+            windows.push_back(window);
     }
-    trap.Failed();
     return windows;
 }
 
 ::Window WindowDirectory::TopLevelOf(::Window window)
 {
-    // The window may vanish during the walk; its requests fail harmlessly.
-    XErrorTrap trap(m_connection.display());
     ::Window current = window;
     ::Window below_root = None;
     while (current != None && current != m_connection.root() && !IsTerminalWindow(current)) {
         below_root = current;
-        ::Window root = None;
-        ::Window parent = None;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(m_connection.display(), current, &root, &parent, &children, &count))
-            parent = None;
-        if (children)
-            XFree(children);
-        current = parent;
+        auto tree = m_connection.QueryTree(current);
+        current = tree ? tree->parent : None;
     }
     if (current == m_connection.root())
         current = below_root == None ? None : ClientBelow(below_root, kFrameDepth);
-    trap.Failed();
     return current;
 }
 
@@ -115,11 +82,9 @@ std::optional<TerminalWindow> DescribeFromProperties(::Window window, const std:
 
 std::optional<TerminalWindow> WindowDirectory::Describe(::Window window)
 {
-    XErrorTrap trap(m_connection.display());
     auto class_name = m_connection.ReadText(window, m_connection.atoms().w32_class);
     auto title = m_connection.ReadText(window, m_connection.atoms().w32_title);
     auto pid = m_connection.ReadCardinal(window, m_connection.atoms().w32_pid);
-    trap.Failed();
     return DescribeFromProperties(window, class_name, title, pid);
 }
 

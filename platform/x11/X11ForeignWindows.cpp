@@ -78,7 +78,7 @@ bool X11ForeignWindows::Deliver(Atom kind, HWND hwnd, UINT message, WPARAM wPara
         wire.Encode(values);
         // Only windows of the terminal's programs take messages; a window
         // gone since it was found fails here and not later.
-        XErrorTrap trap(m_connection.display());
+        XErrorTrap trap(m_connection);
         if (!m_directory.Describe(window))
             return;
         m_connection.SendClientMessage(window, kind, values);
@@ -205,11 +205,8 @@ bool X11ForeignWindows::Show(HWND hwnd, int command)
         m_thread.Call([&] {
             if (m_connection.lost())
                 return;
-            XErrorTrap trap(m_connection.display());
-            XWindowAttributes attributes {};
-            if (XGetWindowAttributes(m_connection.display(), window, &attributes))
-                was_visible = attributes.map_state != IsUnmapped;
-            trap.Failed();
+            auto state = m_connection.MapState(window);
+            was_visible = state && *state != IsUnmapped;
         });
     }
     if (!Deliver(m_connection.atoms().show, hwnd, static_cast<UINT>(command), 0, 0))

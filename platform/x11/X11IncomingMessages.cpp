@@ -141,7 +141,7 @@ void X11IncomingMessages::HandleSend(const XClientMessageEvent& event, const Sen
     HWND hwnd = HandleOfXWindow(window);
     std::shared_ptr<SentMessage> sent;
     if (*message == WM_COPYDATA) {
-        XErrorTrap trap(m_connection.display());
+        XErrorTrap trap(m_connection);
         auto data = m_connection.ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam),
             m_connection.atoms().copy_data, CopyDataBlob::kMaxSize, true, 8);
         trap.Failed();
@@ -191,7 +191,7 @@ void X11IncomingMessages::Reply(const SendKey& send, LRESULT result, bool handle
     long values[5];
     reply.Encode(values);
     // The sender may have ended meanwhile: the error is caught and dropped.
-    XErrorTrap trap(m_connection.display());
+    XErrorTrap trap(m_connection);
     m_connection.SendClientMessage(send.reply_window, m_connection.atoms().reply, values);
     trap.Failed();
 }

@@ -59,7 +59,7 @@ bool X11MessageBoxes::Show(int id, HWND owner, WStringView caption, WStringView 
         m_connection.WriteCardinals(window, atoms.w32_box_type, XA_CARDINAL, { static_cast<long>(type) });
         const Surface& surface = *box->picture.surface();
         box->window->Present(surface, surface.Bounds());
-        XErrorTrap trap(display);
+        XErrorTrap trap(m_connection);
         box->window->Show(true);
         m_boxes.push_back(std::move(box));
         KeepAboveOwners();

@@ -68,7 +68,7 @@ void X11Sends::Start(const std::shared_ptr<ForeignSend>& send, const WireMessage
     WireMessage message = wire;
     message.reply_window = static_cast<std::uint32_t>(m_reply_window);
     message.serial = send->serial;
-    XErrorTrap trap(display);
+    XErrorTrap trap(m_connection);
     if (!m_directory.Describe(send->target)) {
         trap.Failed();
         Finish(send, false, 0);
@@ -116,7 +116,7 @@ void X11Sends::Finish(const std::shared_ptr<ForeignSend>& send, bool answered, L
         cancel.token = m_token;
         long values[5];
         cancel.Encode(values);
-        XErrorTrap trap(m_connection.display());
+        XErrorTrap trap(m_connection);
         m_connection.SendClientMessage(send->target, m_connection.atoms().cancel, values);
         trap.Failed();
     }

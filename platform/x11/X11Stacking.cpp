@@ -40,7 +40,7 @@ void X11Stacking::WindowRaised(HWND hwnd)
             // A top-most window bypasses any window manager: it takes the
             // input itself, as the foreground window does on the device.
             XRaiseWindow(display, window);
-            XErrorTrap trap(display);
+            XErrorTrap trap(m_connection);
             XSetInputFocus(display, window, RevertToParent, CurrentTime);
             trap.Failed();
         }
@@ -58,7 +58,7 @@ void X11Stacking::WindowRestacked(HWND hwnd, bool topmost, HWND insert_after)
         if (!state->visible())
             return;
         ::Display* display = m_connection.display();
-        XErrorTrap trap(display);
+        XErrorTrap trap(m_connection);
         if (insert_after == HWND_TOP) {
             XRaiseWindow(display, window);
         } else if (insert_after == HWND_BOTTOM) {
@@ -85,7 +85,7 @@ void X11Stacking::Focus(HWND hwnd)
         if (window == None || m_connection.lost())
             return;
         // A window that is not shown (any more) cannot take it.
-        XErrorTrap trap(m_connection.display());
+        XErrorTrap trap(m_connection);
         XSetInputFocus(m_connection.display(), window, RevertToParent, CurrentTime);
         trap.Failed();
     });
@@ -97,7 +97,6 @@ std::vector<DisplayStacking::StackedWindow> X11Stacking::StackingOrder()
     m_thread.Call([&] {
         if (m_connection.lost())
             return;
-        XErrorTrap trap(m_connection.display());
         for (::Window window : m_directory.TopLevels()) {
             // Message boxes are the display's own.
             if (m_boxes.Contains(window))
@@ -106,13 +105,11 @@ std::vector<DisplayStacking::StackedWindow> X11Stacking::StackingOrder()
             if (X11Window* state = m_windows.Find(window)) {
                 visible = state->visible();
             } else {
-                XWindowAttributes attributes {};
-                visible = XGetWindowAttributes(m_connection.display(), window, &attributes)
-                    && attributes.map_state == IsViewable;
+                auto map_state = m_connection.MapState(window);
+                visible = map_state && *map_state == IsViewable;
             }
             order.push_back(StackedWindow { HandleOfXWindow(window), visible });
         }
-        trap.Failed();
     });
     return order;
 }

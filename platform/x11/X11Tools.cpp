@@ -33,28 +33,23 @@ std::optional<X11Display::WindowInfo> X11Tools::Describe(HWND hwnd)
         auto described = m_directory.Describe(window);
         if (!described)
             return;
-        ::Display* display = m_connection.display();
         X11Display::WindowInfo result;
         result.hwnd = hwnd;
         result.class_name = described->class_name;
         result.title = described->title;
         result.pid = described->pid;
-        XErrorTrap trap(display);
-        XWindowAttributes attributes {};
-        if (XGetWindowAttributes(display, window, &attributes)) {
-            result.visible = attributes.map_state == IsViewable;
-            int x = 0;
-            int y = 0;
-            ::Window child = None;
-            XTranslateCoordinates(display, window, m_connection.root(), 0, 0, &x, &y, &child);
-            result.rect = RECT { x, y, x + attributes.width, y + attributes.height };
-        }
+        auto state = m_connection.MapState(window);
+        auto rect = m_connection.RectOnRoot(window);
+        // Gone meanwhile.
+        if (!state || !rect)
+            return;
+        result.visible = *state == IsViewable;
+        result.rect = *rect;
         if (auto text = m_connection.ReadText(window, m_connection.atoms().w32_box_text))
             result.box_text = WideFromUtf8(*text);
         if (auto type = m_connection.ReadCardinal(window, m_connection.atoms().w32_box_type))
             result.box_type = static_cast<UINT>(*type);
-        if (!trap.Failed())
-            info = result;
+        info = result;
     });
     return info;
 }
@@ -86,27 +81,22 @@ std::optional<Surface> X11Tools::Capture(HWND hwnd)
     m_thread.Call([&] {
         if (m_connection.lost())
             return;
-        ::Display* display = m_connection.display();
         ::Window window = hwnd ? XWindowOf(hwnd) : m_connection.root();
         if (window == None)
             return;
-        XErrorTrap trap(display);
-        XWindowAttributes attributes {};
-        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
-            trap.Failed();
+        auto state = m_connection.MapState(window);
+        auto rect = m_connection.RectOnRoot(window);
+        if (!state || *state != IsViewable || !rect)
             return;
-        }
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (trap.Failed() || !image) {
-            if (image)
-                XDestroyImage(image);
+        int width = rect->right - rect->left;
+        int height = rect->bottom - rect->top;
+        XImage* image = m_connection.GetImage(window, width, height);
+        if (!image)
             return;
-        }
-        Surface surface(attributes.width, attributes.height);
-        for (int y = 0; y < attributes.height; ++y) {
+        Surface surface(width, height);
+        for (int y = 0; y < height; ++y) {
             std::uint32_t* row = surface.Row(y);
-            for (int x = 0; x < attributes.width; ++x)
+            for (int x = 0; x < width; ++x)
                 row[x] = m_format.ToSurfacePixel(XGetPixel(image, x, y));
         }
         XDestroyImage(image);

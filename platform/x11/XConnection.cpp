@@ -1,11 +1,16 @@
 #include "platform/x11/XConnection.h"
 
 #include "platform/x11/XErrorTrap.h"
+#include "platform/x11/XEventReader.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace ce {
@@ -19,10 +24,19 @@ int IgnoreIoError(::Display*)
     return 0;
 }
 
+// A reply or an error of XCB, freed with it.
+struct FreeWithFree {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, FreeWithFree>;
+
 }
 
 std::unique_ptr<XConnection> XConnection::Open(const std::string& name)
 {
+    // Several threads make requests on the connection.
+    XInitThreads();
     XErrorTrap::InstallHandlers();
     ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display)
@@ -34,7 +48,11 @@ XConnection::XConnection(::Display* display)
     : m_display(display)
     , m_screen(DefaultScreen(display))
     , m_root(RootWindow(display, DefaultScreen(display)))
+    , m_events(std::make_unique<XEventReader>(display))
 {
+    const xcb_setup_t* setup = xcb_get_setup(m_events->xcb());
+    m_id_base = setup->resource_id_base;
+    m_id_mask = setup->resource_id_mask;
     static std::once_flag once;
     std::call_once(once, [] { XSetIOErrorHandler(IgnoreIoError); });
     XSetIOErrorExitHandler(m_display, OnConnectionLost, this);
@@ -79,8 +97,8 @@ XConnection::XConnection(::Display* display)
     XInternAtoms(m_display, names.data(), static_cast<int>(names.size()), False, atoms.data());
     for (std::size_t i = 0; i < names.size(); ++i) {
         *entries[i].atom = atoms[i];
-        m_interned[entries[i].name] = atoms[i];
-        m_names[atoms[i]] = entries[i].name;
+        m_fixed_atoms[entries[i].name] = atoms[i];
+        m_fixed_names[atoms[i]] = entries[i].name;
     }
 }
 
@@ -95,64 +113,186 @@ void XConnection::OnConnectionLost(::Display*, void* self)
     static_cast<XConnection*>(self)->m_lost = true;
 }
 
+void XConnection::MakeRequests(const std::function<void()>& requests)
+{
+    if (m_lost)
+        return;
+    XLockDisplay(m_display);
+    requests();
+    XFlush(m_display);
+    XUnlockDisplay(m_display);
+    m_events->OtherThreadTalked();
+}
+
 Atom XConnection::Intern(const std::string& name)
 {
-    auto it = m_interned.find(name);
-    if (it != m_interned.end())
-        return it->second;
+    {
+        std::lock_guard lock(m_names_mutex);
+        if (auto fixed = m_fixed_atoms.find(name); fixed != m_fixed_atoms.end())
+            return fixed->second;
+        if (auto known = m_names.AtomOf(name))
+            return *known;
+    }
+    // Not under the lock: the display thread may want it while it holds
+    // the connection.
     Atom atom = XInternAtom(m_display, name.c_str(), False);
-    m_interned[name] = atom;
-    m_names[atom] = name;
+    m_events->OtherThreadTalked();
+    std::lock_guard lock(m_names_mutex);
+    m_names.Learn(atom, name);
     return atom;
 }
 
 std::optional<std::string> XConnection::AtomName(Atom atom)
 {
-    auto it = m_names.find(atom);
-    if (it != m_names.end())
-        return it->second;
-    XErrorTrap trap(m_display);
-    char* text = XGetAtomName(m_display, atom);
-    if (trap.Failed() || !text) {
-        if (text)
-            XFree(text);
-        return std::nullopt;
+    {
+        std::lock_guard lock(m_names_mutex);
+        if (auto fixed = m_fixed_names.find(atom); fixed != m_fixed_names.end())
+            return fixed->second;
+        if (auto known = m_names.NameOf(atom))
+            return known;
     }
-    std::string name(text);
-    XFree(text);
-    m_names[atom] = name;
-    m_interned[name] = atom;
+    // A name another program sent may be no atom at all: XCB hands the
+    // error back with the reply, where Xlib would give up the connection.
+    xcb_connection_t* xcb = m_events->xcb();
+    xcb_generic_error_t* error = nullptr;
+    Owned<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(xcb, xcb_get_atom_name(xcb, static_cast<xcb_atom_t>(atom)), &error));
+    m_events->OtherThreadTalked();
+    std::free(error);
+    if (!reply)
+        return std::nullopt;
+    std::string name(xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    std::lock_guard lock(m_names_mutex);
+    m_names.Learn(atom, name);
     return name;
 }
 
 std::optional<std::vector<unsigned char>> XConnection::ReadBytes(
     ::Window window, Atom property, Atom type, std::size_t max_bytes, bool remove, int format)
 {
-    Atom actual_type = None;
-    int actual_format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    long length = static_cast<long>((max_bytes + 3) / 4);
-    int status = XGetWindowProperty(m_display, window, property, 0, length, remove ? True : False, type, &actual_type,
-        &actual_format, &count, &left, &data);
-    if (status != Success || actual_type == None || (type != AnyPropertyType && actual_type != type)
-        || (format != 0 && actual_format != format)) {
-        if (data)
-            XFree(data);
+    xcb_connection_t* xcb = m_events->xcb();
+    auto length = static_cast<std::uint32_t>((max_bytes + 3) / 4);
+    xcb_generic_error_t* error = nullptr;
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(xcb,
+        xcb_get_property(xcb, remove ? 1 : 0, static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(property),
+            static_cast<xcb_atom_t>(type), 0, length),
+        &error));
+    m_events->OtherThreadTalked();
+    std::free(error);
+    if (!reply || reply->type == XCB_NONE || (type != AnyPropertyType && reply->type != type)
+        || (format != 0 && reply->format != format))
         return std::nullopt;
-    }
-    std::optional<std::vector<unsigned char>> bytes;
     // Anything larger than asked for is refused rather than cut.
-    if (left == 0) {
-        std::size_t size = actual_format == 8 ? count
-            : actual_format == 16             ? count * sizeof(short)
-                                              : count * sizeof(long);
-        bytes.emplace(data, data + size);
+    if (reply->bytes_after != 0)
+        return std::nullopt;
+    const auto* data = static_cast<const unsigned char*>(xcb_get_property_value(reply.get()));
+    std::size_t size = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+    if (reply->format != 32)
+        return std::vector<unsigned char>(data, data + size);
+    // Xlib's form, which the callers read: each 32-bit value in a C long,
+    // widened with its sign.
+    std::vector<unsigned char> longs;
+    longs.reserve(size / 4 * sizeof(long));
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        std::int32_t value = 0;
+        std::memcpy(&value, data + i, 4);
+        long widened = value;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&widened);
+        longs.insert(longs.end(), bytes, bytes + sizeof(long));
     }
-    if (data)
-        XFree(data);
-    return bytes;
+    return longs;
+}
+
+bool XConnection::HasProperty(::Window window, Atom property)
+{
+    xcb_connection_t* xcb = m_events->xcb();
+    xcb_generic_error_t* error = nullptr;
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(xcb,
+        xcb_get_property(xcb, 0, static_cast<xcb_window_t>(window), static_cast<xcb_atom_t>(property),
+            XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+        &error));
+    m_events->OtherThreadTalked();
+    std::free(error);
+    return reply && reply->type != XCB_NONE;
+}
+
+std::optional<int> XConnection::MapState(::Window window)
+{
+    xcb_connection_t* xcb = m_events->xcb();
+    xcb_generic_error_t* error = nullptr;
+    Owned<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        xcb, xcb_get_window_attributes(xcb, static_cast<xcb_window_t>(window)), &error));
+    m_events->OtherThreadTalked();
+    std::free(error);
+    if (!reply)
+        return std::nullopt;
+    return static_cast<int>(reply->map_state);
+}
+
+std::optional<RECT> XConnection::RectOnRoot(::Window window)
+{
+    xcb_connection_t* xcb = m_events->xcb();
+    // Both asked before either answer is waited for.
+    auto geometry_cookie = xcb_get_geometry(xcb, static_cast<xcb_drawable_t>(window));
+    auto place_cookie = xcb_translate_coordinates(
+        xcb, static_cast<xcb_window_t>(window), static_cast<xcb_window_t>(m_root), 0, 0);
+    xcb_generic_error_t* geometry_error = nullptr;
+    xcb_generic_error_t* place_error = nullptr;
+    Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(xcb, geometry_cookie, &geometry_error));
+    Owned<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(xcb, place_cookie, &place_error));
+    m_events->OtherThreadTalked();
+    std::free(geometry_error);
+    std::free(place_error);
+    if (!geometry || !place)
+        return std::nullopt;
+    return RECT { place->dst_x, place->dst_y, place->dst_x + geometry->width, place->dst_y + geometry->height };
+}
+
+std::optional<XConnection::Tree> XConnection::QueryTree(::Window window)
+{
+    xcb_connection_t* xcb = m_events->xcb();
+    xcb_generic_error_t* error = nullptr;
+    Owned<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(xcb, xcb_query_tree(xcb, static_cast<xcb_window_t>(window)), &error));
+    m_events->OtherThreadTalked();
+    std::free(error);
+    if (!reply)
+        return std::nullopt;
+    Tree tree;
+    tree.parent = reply->parent;
+    const xcb_window_t* children = xcb_query_tree_children(reply.get());
+    tree.children.assign(children, children + xcb_query_tree_children_length(reply.get()));
+    return tree;
+}
+
+XImage* XConnection::GetImage(::Window window, int width, int height)
+{
+    xcb_connection_t* xcb = m_events->xcb();
+    xcb_generic_error_t* error = nullptr;
+    Owned<xcb_get_image_reply_t> reply(xcb_get_image_reply(xcb,
+        xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(window), 0, 0,
+            static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+        &error));
+    m_events->OtherThreadTalked();
+    std::free(error);
+    if (!reply)
+        return nullptr;
+    auto size = static_cast<std::size_t>(xcb_get_image_data_length(reply.get()));
+    // XDestroyImage frees the pixels with free().
+    auto* pixels = static_cast<char*>(std::malloc(size ? size : 1));
+    if (!pixels)
+        return nullptr;
+    std::memcpy(pixels, xcb_get_image_data(reply.get()), size);
+    XImage* image = XCreateImage(m_display, DefaultVisual(m_display, m_screen), reply->depth, ZPixmap, 0, pixels,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image || static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height) > size) {
+        if (image)
+            XDestroyImage(image);
+        else
+            std::free(pixels);
+        return nullptr;
+    }
+    return image;
 }
 
 std::optional<std::string> XConnection::ReadText(::Window window, Atom property)
@@ -234,7 +374,7 @@ void XConnection::SendClientMessage(
 
 bool XConnection::HasWindowManager()
 {
-    XErrorTrap trap(m_display);
+    XErrorTrap trap(*this);
     auto check = ReadBytes(m_root, m_atoms.net_supporting_wm_check, XA_WINDOW, sizeof(long));
     if (trap.Failed() || !check || check->size() < sizeof(long))
         return false;
@@ -242,7 +382,7 @@ bool XConnection::HasWindowManager()
     std::copy(check->begin(), check->begin() + sizeof(long), reinterpret_cast<unsigned char*>(&child));
     // The check window must exist and point at itself; a stale one is left
     // behind by a window manager that ended.
-    XErrorTrap child_trap(m_display);
+    XErrorTrap child_trap(*this);
     auto self = ReadBytes(static_cast<::Window>(child), m_atoms.net_supporting_wm_check, XA_WINDOW, sizeof(long));
     return !child_trap.Failed() && self && *self == *check;
 }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "platform/gdi/GdiTypes.h"
+#include "platform/x11/AtomNames.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ce {
+
+class XEventReader;
 
 // The atoms of the terminal's window protocol and of the standards it
 // follows (ICCCM, EWMH).
@@ -45,9 +52,11 @@ struct XAtoms {
     Atom motif_wm_hints { None };
 };
 
-// One connection to the X server, used only by the thread that opened it
-// (the display thread). Property helpers make requests without trapping
-// errors: callers put them inside an XErrorTrap.
+// One connection to the X server. The display thread reads its events and
+// makes most requests; other threads make theirs through MakeRequests
+// (Xlib locks the connection for each call), which is how a post or a send
+// leaves without waiting for the display thread. Property helpers make
+// requests without trapping errors: callers put them inside an XErrorTrap.
 class XConnection {
 public:
     // Null when the display cannot be opened.
@@ -61,12 +70,26 @@ public:
     ::Window root() const { return m_root; }
     int fd() const { return ConnectionNumber(m_display); }
     const XAtoms& atoms() const { return m_atoms; }
+    XEventReader& events() { return *m_events; }
+    // Windows this connection made have ids of this base (under the mask).
+    bool IsOwnWindow(::Window window) const { return (window & ~m_id_mask) == m_id_base; }
 
     // The server went away: nothing more is asked of it.
     bool lost() const { return m_lost.load(); }
+    void MarkLost() { m_lost = true; }
 
+    // Requests from any thread, sent before this returns. On the display
+    // thread too, where they then need not wait for its next flush.
+    void MakeRequests(const std::function<void()>& requests);
+
+    // Any thread.
     Atom Intern(const std::string& name);
+    // Display thread.
     std::optional<std::string> AtomName(Atom atom);
+
+    // Requests with a reply go through XCB, which hands an error back with
+    // the reply (Xlib, with XCB holding the events, would give up the
+    // connection): a window of another program can go at any moment.
 
     // `format` other than 0: a property of another format is refused.
     std::optional<std::vector<unsigned char>> ReadBytes(
@@ -76,6 +99,22 @@ public:
     // The 32-bit number that a property of format 32 holds, as Xlib hands
     // it over (in a C long); none when it holds less.
     static std::optional<unsigned long> CardinalOf(const std::vector<unsigned char>& bytes);
+    bool HasProperty(::Window window, Atom property);
+    // IsUnmapped, IsUnviewable or IsViewable; none for a window that is
+    // gone.
+    std::optional<int> MapState(::Window window);
+    // Where the window lies, in root coordinates.
+    std::optional<RECT> RectOnRoot(::Window window);
+    struct Tree {
+        ::Window parent { None };
+        // Bottom-most first.
+        std::vector<::Window> children;
+    };
+    std::optional<Tree> QueryTree(::Window window);
+    // The window's pixels; null when it cannot be read. XDestroyImage frees
+    // it.
+    XImage* GetImage(::Window window, int width, int height);
+
     // Writes in pieces that fit the server's request size.
     void WriteBytes(::Window window, Atom property, Atom type, const std::vector<unsigned char>& bytes);
     void WriteText(::Window window, Atom property, const std::string& utf8);
@@ -101,9 +140,16 @@ private:
     int m_screen { 0 };
     ::Window m_root { None };
     XAtoms m_atoms;
+    std::unique_ptr<XEventReader> m_events;
+    ::Window m_id_base { 0 };
+    ::Window m_id_mask { 0 };
     std::atomic<bool> m_lost { false };
-    std::map<std::string, Atom> m_interned;
-    std::map<Atom, std::string> m_names;
+    std::mutex m_names_mutex;
+    // The atoms of the protocol, kept for good; the others as long as they
+    // are in use.
+    std::map<std::string, Atom> m_fixed_atoms;
+    std::map<Atom, std::string> m_fixed_names;
+    AtomNames m_names;
 };
 
 }

@@ -1,5 +1,8 @@
 #include "platform/x11/XErrorTrap.h"
 
+#include "platform/x11/XConnection.h"
+#include "platform/x11/XEventReader.h"
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -33,11 +36,7 @@ ErrorLog& Log()
 // Runs inside Xlib: it must not make X requests of its own.
 int RecordError(::Display* display, XErrorEvent* event)
 {
-    ErrorLog& log = Log();
-    std::lock_guard lock(log.mutex);
-    if (log.errors.size() >= kKeptErrors)
-        log.errors.erase(log.errors.begin(), log.errors.begin() + kKeptErrors / 2);
-    log.errors.push_back(RecordedError { display, event->serial, event->error_code });
+    XErrorTrap::Record(display, event->serial, event->error_code);
     return 0;
 }
 
@@ -49,15 +48,35 @@ void XErrorTrap::InstallHandlers()
     std::call_once(once, [] { XSetErrorHandler(RecordError); });
 }
 
-XErrorTrap::XErrorTrap(::Display* display)
-    : m_display(display)
-    , m_first_serial(NextRequest(display))
+void XErrorTrap::Record(::Display* display, unsigned long serial, int code)
 {
+    ErrorLog& log = Log();
+    std::lock_guard lock(log.mutex);
+    if (log.errors.size() >= kKeptErrors)
+        log.errors.erase(log.errors.begin(), log.errors.begin() + kKeptErrors / 2);
+    log.errors.push_back(RecordedError { display, serial, code });
+}
+
+XErrorTrap::XErrorTrap(XConnection& connection)
+    : m_connection(connection)
+    , m_display(connection.display())
+{
+    XLockDisplay(m_display);
+    m_first_serial = NextRequest(m_display);
+}
+
+XErrorTrap::~XErrorTrap()
+{
+    XUnlockDisplay(m_display);
 }
 
 bool XErrorTrap::Failed()
 {
+    if (m_connection.lost())
+        return true;
     XSync(m_display, False);
+    // The errors of requests without a reply came among the events.
+    m_connection.events().CollectQueued();
     unsigned long end = NextRequest(m_display);
     ErrorLog& log = Log();
     std::lock_guard lock(log.mutex);
