@@ -8,7 +8,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/WideString.h"
-#include "platform/x11/WindowDirectory.h"
+#include "platform/x11/WindowQuery.h"
 #include "platform/x11/XConnection.h"
 
 #include <cstdint>

@@ -303,10 +303,10 @@ std::uint64_t MessageQueue::NextTimerDue()
     return next;
 }
 
-bool MessageQueue::Hung()
+bool MessageQueue::Hung(std::uint64_t allowance)
 {
     std::lock_guard lock(m_mutex);
-    return !m_waiting && Clock::Instance().Now() - m_last_retrieval > kHungAfter;
+    return !m_waiting && Clock::Instance().Now() - m_last_retrieval + allowance > kHungAfter;
 }
 
 MessageQueue::Liveness MessageQueue::Look()
@@ -365,7 +365,7 @@ bool MessageQueue::Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, 
     }
 }
 
-void MessageQueue::WaitForWake(std::uint64_t deadline)
+void MessageQueue::WaitForWake(std::uint64_t deadline, int also)
 {
     int timeout = -1;
     if (deadline != kNoDeadline) {
@@ -379,8 +379,8 @@ void MessageQueue::WaitForWake(std::uint64_t deadline)
     // Without a wake descriptor (none could be made) the queue is polled.
     if (!m_wake.valid() && (timeout < 0 || timeout > 10))
         timeout = 10;
-    pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { Display::Screen().EventFd(), POLLIN, 0 } };
-    int count = fds[1].fd >= 0 ? 2 : 1;
+    pollfd fds[3] = { { m_wake.fd(), POLLIN, 0 }, { Display::Screen().EventFd(), POLLIN, 0 }, { also, POLLIN, 0 } };
+    int count = 3;
     {
         std::lock_guard lock(m_mutex);
         m_waiting = true;

@@ -57,8 +57,9 @@ public:
     bool Take(MSG& out, HWND filter, UINT min, UINT max, UINT remove, bool wait);
 
     // Sleeps until something is posted or sent, a send is answered, the
-    // clock jumps or device time reaches `deadline` (UINT64_MAX: no limit).
-    void WaitForWake(std::uint64_t deadline);
+    // clock jumps or device time reaches `deadline` (UINT64_MAX: no limit),
+    // or `also` (a descriptor, or -1) turns readable.
+    void WaitForWake(std::uint64_t deadline, int also = -1);
     void Wake();
     // When the earliest timer of the thread is due (UINT64_MAX: none).
     std::uint64_t NextTimerDue();
@@ -71,9 +72,14 @@ public:
     // The thread ends: pending sends are answered with 0, its windows go.
     void Shutdown();
 
-    // Hung: it has neither looked for messages nor waited for them for
-    // five seconds (SMTO_ABORTIFHUNG gives up on such a thread at once).
-    bool Hung();
+    // Hung, asked of a thread that a message waits for: it has neither
+    // looked for messages nor waited for them for five seconds
+    // (SMTO_ABORTIFHUNG gives up on such a thread at once). A thread
+    // that is merely slow to answer one message is not hung until it has
+    // been at it that long. `allowance` is how much of the five seconds
+    // passed before the message reached this process: a sender in another
+    // one counts them from when it sent.
+    bool Hung(std::uint64_t allowance = 0);
     static constexpr std::uint64_t kHungAfter = 5000;
 
     // How the thread's loop turns, in host time, for a service watchdog:

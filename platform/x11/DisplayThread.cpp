@@ -11,11 +11,13 @@ namespace ce {
 DisplayThread::DisplayThread(XConnection& connection)
     : m_connection(connection)
 {
+    m_connection.events().WakeThrough(&m_wake);
 }
 
 DisplayThread::~DisplayThread()
 {
     Stop();
+    m_connection.events().WakeThrough(nullptr);
 }
 
 void DisplayThread::Start(EventHandler on_event)
@@ -106,25 +108,49 @@ bool DisplayThread::HandlePiece()
     return true;
 }
 
+void DisplayThread::HandleWaiting(int pieces)
+{
+    if (m_connection.lost())
+        return;
+    m_connection.Flush();
+    for (int piece = 0; piece < pieces; ++piece) {
+        if (!HandlePiece() && !m_connection.events().HasWaiting())
+            return;
+    }
+}
+
+bool DisplayThread::Idle() const
+{
+    if (!m_polling.load())
+        return false;
+    pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { m_connection.lost() ? -1 : m_connection.fd(), POLLIN, 0 } };
+    return poll(fds, 2, 0) == 0;
+}
+
 bool DisplayThread::HandleUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     auto until = std::chrono::steady_clock::now() + limit;
     XEventReader& events = m_connection.events();
-    while (!done()) {
+    while (true) {
+        if (done())
+            return true;
         if (m_connection.lost())
             return false;
-        XFlush(m_connection.display());
+        m_connection.Flush();
         if (HandlePiece())
+            continue;
+        // The replies that came with the last piece may be what was waited
+        // for.
+        if (done())
+            return true;
+        if (events.HasWaiting())
             continue;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return done();
-        if (events.HasWaiting())
-            continue;
+            return false;
         pollfd fd { m_connection.fd(), POLLIN, 0 };
         poll(&fd, 1, static_cast<int>(left.count()) + 1);
     }
-    return true;
 }
 
 void DisplayThread::Run()
@@ -142,7 +168,7 @@ void DisplayThread::Run()
         if (!m_connection.lost()) {
             // What the work asked for goes out now, not when the thread
             // next sleeps.
-            XFlush(m_connection.display());
+            m_connection.Flush();
             if (HandlePiece())
                 continue;
         }
@@ -151,17 +177,17 @@ void DisplayThread::Run()
         events.BeginSleep();
         bool lost = m_connection.lost();
         if (!lost)
-            XFlush(m_connection.display());
+            m_connection.Flush();
         if ((!lost && events.HasWaiting()) || WorkWaiting()) {
             events.EndSleep();
             continue;
         }
-        pollfd fds[3] = { { m_wake.fd(), POLLIN, 0 }, { lost ? -1 : m_connection.fd(), POLLIN, 0 },
-            { events.wake_fd(), POLLIN, 0 } };
-        poll(fds, 3, -1);
+        pollfd fds[2] = { { m_wake.fd(), POLLIN, 0 }, { lost ? -1 : m_connection.fd(), POLLIN, 0 } };
+        m_polling = true;
+        poll(fds, 2, -1);
+        m_polling = false;
         events.EndSleep();
         m_wake.Drain();
-        events.DrainWake();
     }
 }
 

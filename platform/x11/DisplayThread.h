@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -46,6 +47,13 @@ public:
     // at most `limit`; whether `done` held.
     bool HandleUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
+    // On the display thread: handles what can be read without waiting, at
+    // most `pieces` pieces of it.
+    void HandleWaiting(int pieces);
+    // Any thread: the display thread sleeps and nothing has come for it,
+    // so everything the server sent so far has been handled.
+    bool Idle() const;
+
     // Events handled between two looks at the submitted work.
     static constexpr int kPiece = 64;
 
@@ -62,6 +70,7 @@ private:
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_work;
     bool m_stopping { false };
+    std::atomic<bool> m_polling { false };
     std::thread m_thread;
 };
 

@@ -1,10 +1,16 @@
 #include "platform/x11/WireMessage.h"
 
+#include <random>
+
 namespace ce {
 
 namespace {
 
 constexpr std::uint32_t kNamedFlag = 0x80000000u;
+// How a reply ends: any other value is taken as a plain refusal.
+constexpr long kRefused = 0;
+constexpr long kHandled = 1;
+constexpr long kRefusedHung = 2;
 constexpr std::string_view kSendKindPrefix = "_W32_SEND ";
 
 // A client message holds each value in a C long, of which only the low 32
@@ -43,6 +49,12 @@ std::uint64_t Joined(long low, long high)
     return (static_cast<std::uint64_t>(Word(high)) << 32) | Word(low);
 }
 
+}
+
+std::uint64_t NewSendToken()
+{
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) | random();
 }
 
 std::string SendKindName(std::uint64_t token)
@@ -94,7 +106,7 @@ void WireReply::Encode(long (&values)[5]) const
 {
     values[0] = static_cast<long>(serial);
     values[1] = static_cast<long>(static_cast<std::uint32_t>(result));
-    values[2] = handled ? 1 : 0;
+    values[2] = handled ? kHandled : hung ? kRefusedHung : kRefused;
     values[3] = LowHalf(token);
     values[4] = HighHalf(token);
 }
@@ -104,7 +116,8 @@ WireReply WireReply::Decode(const long (&values)[5])
     WireReply reply;
     reply.serial = Word(values[0]);
     reply.result = static_cast<LRESULT>(static_cast<std::int32_t>(Word(values[1])));
-    reply.handled = Word(values[2]) == 1;
+    reply.handled = Word(values[2]) == kHandled;
+    reply.hung = Word(values[2]) == kRefusedHung;
     reply.token = Joined(values[3], values[4]);
     return reply;
 }

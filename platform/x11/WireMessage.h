@@ -43,15 +43,21 @@ struct WireMessage {
 // both number their sends from 1: a late answer for the process that ended
 // never passes for an answer to the new one.
 std::string SendKindName(std::uint64_t token);
+// A new token, drawn from the system's random source: never the same for
+// two senders of one display, whenever they ran.
+std::uint64_t NewSendToken();
 // The token named by the kind of a send; none for other kinds.
 std::optional<std::uint64_t> TokenOfSendKind(std::string_view kind_name);
 
-// The answer to a send, or its refusal.
+// The answer to a send, or its refusal; a refusal may say that the
+// window's thread is hung (the answer to a cancel, or to a send given up
+// before).
 struct WireReply {
     std::uint32_t serial { 0 };
     LRESULT result { 0 };
     bool handled { false };
     std::uint64_t token { 0 };
+    bool hung { false };
 
     void Encode(long (&values)[5]) const;
     static WireReply Decode(const long (&values)[5]);

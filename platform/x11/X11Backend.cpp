@@ -2,6 +2,7 @@
 
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/WindowDirectory.h"
+#include "platform/x11/WindowQuery.h"
 #include "platform/x11/WireMessage.h"
 #include "platform/x11/X11ForeignWindows.h"
 #include "platform/x11/X11IncomingMessages.h"
@@ -38,22 +39,22 @@ X11Backend::X11Backend(std::unique_ptr<XConnection> connection, PixelFormat form
     , m_format(format)
 {
     XConnection& x = *m_connection;
+    m_query = std::make_unique<WindowQuery>(x);
     m_directory = std::make_unique<WindowDirectory>(x);
     m_thread = std::make_unique<DisplayThread>(x);
-    m_windows = std::make_unique<X11Windows>(x, m_format);
+    m_windows = std::make_unique<X11Windows>(x, m_format, *m_directory);
     SIZE screen_size { DisplayWidth(x.display(), x.screen()), DisplayHeight(x.display(), x.screen()) };
-    m_boxes = std::make_unique<X11MessageBoxes>(x, m_format, *m_thread, *m_windows, screen_size);
+    m_boxes = std::make_unique<X11MessageBoxes>(x, m_format, *m_thread, *m_windows, *m_directory, screen_size);
     m_screen = std::make_unique<X11Screen>(x, m_format, *m_thread, *m_windows, *m_boxes, screen_size);
-    m_stacking = std::make_unique<X11Stacking>(x, *m_thread, *m_directory, *m_windows, *m_boxes);
-    m_sends = std::make_unique<X11Sends>(x, m_format, *m_directory, *m_windows, *m_boxes);
+    m_stacking = std::make_unique<X11Stacking>(x, *m_thread, *m_query, *m_windows, *m_boxes);
+    m_sends = std::make_unique<X11Sends>(x, m_format);
     m_incoming = std::make_unique<X11IncomingMessages>(x, *m_thread, *m_windows, *m_boxes);
-    m_foreign = std::make_unique<X11ForeignWindows>(x, *m_thread, *m_directory, *m_windows, *m_sends);
-    m_tools = std::make_unique<X11Tools>(x, m_format, *m_thread, *m_directory);
+    m_foreign = std::make_unique<X11ForeignWindows>(x, *m_thread, *m_directory, *m_query, *m_windows, *m_sends);
+    m_tools = std::make_unique<X11Tools>(x, m_format, *m_thread, *m_query);
     // Top-level windows of every program come and go below the root: the
-    // top-most windows stay above them, and a send to a window that goes
-    // learns of it.
-    XSelectInput(x.display(), x.root(), SubstructureNotifyMask);
-    XSync(x.display(), False);
+    // directory keeps them, the top-most windows stay above them, and a
+    // send to a window that goes learns of it.
+    m_directory->Start();
     m_thread->Start([this](XEvent& event) { HandleEvent(event); });
 }
 
@@ -84,6 +85,9 @@ MessageBoxDisplay& X11Backend::MessageBoxes()
 
 void X11Backend::HandleEvent(XEvent& event)
 {
+    // What the directory holds changes first: a send to a window that went
+    // is failed after the directory has forgotten it.
+    m_directory->Handle(event);
     switch (event.type) {
     case ClientMessage:
         HandleClientMessage(event.xclient);
@@ -124,7 +128,7 @@ void X11Backend::HandleClientMessage(const XClientMessageEvent& event)
         if (event.message_type == atoms.reply) {
             long values[5];
             std::copy(event.data.l, event.data.l + 5, values);
-            m_sends->HandleReply(WireReply::Decode(values));
+            m_sends->HandleReply(WireReply::Decode(values), m_sends->token());
         }
         return;
     }

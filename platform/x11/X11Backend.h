@@ -12,6 +12,7 @@ namespace ce {
 
 class DisplayThread;
 class WindowDirectory;
+class WindowQuery;
 class X11ForeignWindows;
 class X11IncomingMessages;
 class X11MessageBoxes;
@@ -27,6 +28,8 @@ class XConnection;
 // event that arrives to the part it concerns:
 // - X11Screen: this process's windows, presenting and pointer input;
 // - X11Stacking: which window of which program is in front;
+// - WindowDirectory: the top-level windows of every program, kept from
+//   the server's events;
 // - X11ForeignWindows, X11Sends and X11IncomingMessages: messages to and
 //   from other processes, as client messages;
 // - X11MessageBoxes: message boxes;
@@ -56,6 +59,7 @@ private:
 
     std::unique_ptr<XConnection> m_connection;
     PixelFormat m_format;
+    std::unique_ptr<WindowQuery> m_query;
     std::unique_ptr<WindowDirectory> m_directory;
     // Stopped first of all, in the destructor: the parts below must not go
     // while it runs.

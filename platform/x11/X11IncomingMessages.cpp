@@ -11,7 +11,6 @@
 #include "platform/x11/X11MessageNames.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/XConnection.h"
-#include "platform/x11/XErrorTrap.h"
 
 #include <algorithm>
 #include <string>
@@ -19,6 +18,11 @@
 namespace ce {
 
 namespace {
+
+// How long a send may take from its sender to this process's thread, at
+// most, as far as telling a hung thread goes: five seconds as the sender
+// counts them are this much less here.
+constexpr std::uint64_t kSendTravelAllowance = 250;
 
 std::string ReasonOf(DWORD error)
 {
@@ -61,7 +65,7 @@ void X11IncomingMessages::Handle(const XClientMessageEvent& event)
     if (m_boxes.Contains(event.window)) {
         bool handled = (kind == atoms.post || kind == atoms.notify || send) && m_boxes.TakeCommand(event.window, wire);
         if (send)
-            Reply(*send, handled ? 1 : 0, true);
+            Reply(*send, handled ? 1 : 0, Answer::kHandled);
         return;
     }
     if (send) {
@@ -122,33 +126,32 @@ void X11IncomingMessages::HandleSend(const XClientMessageEvent& event, const Sen
 {
     ::Window window = event.window;
     if (!m_windows.Contains(window)) {
-        Reply(key, 0, false);
+        Reply(key, 0, Answer::kRefused);
         return;
     }
     std::optional<UINT> message = LocalMessageOf(m_connection, wire);
     if (!message) {
         Refuse("a message by a name that is not a registered message", event, wire);
-        Reply(key, 0, false);
+        Reply(key, 0, Answer::kRefused);
         return;
     }
-    // The answer goes back from the receiving thread, through here.
+    // The answer goes back from the receiving thread itself.
     auto done = [this, key](LRESULT result) {
-        m_thread.Submit([this, key, result] {
+        {
+            std::lock_guard lock(m_mutex);
             m_incoming.erase(key);
-            Reply(key, result, true);
-        });
+        }
+        Reply(key, result, Answer::kHandled);
     };
     HWND hwnd = HandleOfXWindow(window);
     std::shared_ptr<SentMessage> sent;
     if (*message == WM_COPYDATA) {
-        XErrorTrap trap(m_connection);
         auto data = m_connection.ReadBytes(key.reply_window, static_cast<Atom>(wire.lParam),
             m_connection.atoms().copy_data, CopyDataBlob::kMaxSize, true, 8);
-        trap.Failed();
         auto blob = data ? CopyDataBlob::Decode(*data) : std::nullopt;
         if (!blob) {
             Refuse("a copy-data record that is missing or malformed", event, wire);
-            Reply(key, 0, false);
+            Reply(key, 0, Answer::kRefused);
             return;
         }
         sent = QueueCopyDataFromOutside(hwnd, wire.wParam, blob->kind, std::move(blob->bytes), done);
@@ -156,44 +159,95 @@ void X11IncomingMessages::HandleSend(const XClientMessageEvent& event, const Sen
         sent = QueueSendFromOutside(hwnd, *message, wire.wParam, wire.HostLParam(), done);
     }
     if (sent) {
-        m_incoming[key] = sent;
+        std::lock_guard lock(m_mutex);
+        // Unless it was answered already.
+        if (!sent->done)
+            m_incoming[key] = sent;
         return;
     }
     Refuse(ReasonOf(GetLastError()), event, wire);
-    Reply(key, 0, false);
+    Reply(key, 0, Answer::kRefused);
 }
 
 void X11IncomingMessages::HandleCancel(const WireCancel& cancel)
 {
-    // The sender gave up: a send not yet picked up is taken back.
+    // The sender gave up: a send not yet picked up is taken back. Either
+    // way the sender is told whether the window's thread is hung, as
+    // Windows counts it: not looking for messages for five seconds while
+    // this one waited for it.
     SendKey key { static_cast<::Window>(cancel.reply_window), cancel.serial, cancel.token };
-    auto it = m_incoming.find(key);
-    if (it == m_incoming.end() || !WithdrawFromOutside(it->second))
+    std::shared_ptr<SentMessage> sent;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_incoming.find(key);
+        if (it == m_incoming.end())
+            return;
+        sent = it->second;
+    }
+    bool withdrawn = WithdrawFromOutside(sent);
+    if (withdrawn) {
+        std::lock_guard lock(m_mutex);
+        m_incoming.erase(key);
+    } else if (sent->done) {
+        // Answered meanwhile: the answer is on its way.
         return;
-    // Taken back unhandled. A window whose thread still looks for messages
-    // was only busy, not hung: the refusal tells the sender so.
-    auto window = LocalWindow(it->second->hwnd);
-    bool hung = !window || !window->queue || window->queue->Hung();
-    m_incoming.erase(it);
-    if (!hung)
-        Reply(key, 0, false);
+    }
+    auto window = LocalWindow(sent->hwnd);
+    // The sender's five seconds began before the send came here.
+    bool hung = !window || !window->queue || window->queue->Hung(kSendTravelAllowance);
+    Reply(key, 0, hung ? Answer::kRefusedHung : Answer::kRefused);
+    if (hung && window)
+        TellWhenItLooks(sent->hwnd, key);
 }
 
-void X11IncomingMessages::Reply(const SendKey& send, LRESULT result, bool handled)
+void X11IncomingMessages::TellWhenItLooks(HWND hwnd, const SendKey& key)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        auto [waiting, added] = m_waiting_for_look.try_emplace(hwnd);
+        first = added;
+        if (waiting->second.size() >= kToldPerWindow)
+            waiting->second.erase(waiting->second.begin());
+        waiting->second.push_back(key);
+    }
+    if (!first)
+        return;
+    // Runs when the thread next looks for messages: the senders hear that
+    // the window is alive again.
+    bool queued = RunOnWindowThread(hwnd, [this, hwnd] {
+        std::vector<SendKey> keys;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto waiting = m_waiting_for_look.find(hwnd); waiting != m_waiting_for_look.end()) {
+                keys = std::move(waiting->second);
+                m_waiting_for_look.erase(waiting);
+            }
+        }
+        for (const SendKey& told : keys)
+            Reply(told, 0, Answer::kRefused);
+    });
+    if (!queued) {
+        std::lock_guard lock(m_mutex);
+        m_waiting_for_look.erase(hwnd);
+    }
+}
+
+void X11IncomingMessages::Reply(const SendKey& send, LRESULT result, Answer answer)
 {
     if (send.reply_window == None || m_connection.lost())
         return;
     WireReply reply;
     reply.serial = send.serial;
     reply.result = result;
-    reply.handled = handled;
+    reply.handled = answer == Answer::kHandled;
+    reply.hung = answer == Answer::kRefusedHung;
     reply.token = send.token;
     long values[5];
     reply.Encode(values);
-    // The sender may have ended meanwhile: the error is caught and dropped.
-    XErrorTrap trap(m_connection);
-    m_connection.SendClientMessage(send.reply_window, m_connection.atoms().reply, values);
-    trap.Failed();
+    // The sender may have ended meanwhile: the error that brings is dropped.
+    m_connection.MakeRequests(
+        [&] { m_connection.SendClientMessage(send.reply_window, m_connection.atoms().reply, values); });
 }
 
 }

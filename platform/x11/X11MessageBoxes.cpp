@@ -3,6 +3,7 @@
 #include "platform/window/MessageBoxPolicy.h"
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/PixelFormat.h"
+#include "platform/x11/WindowDirectory.h"
 #include "platform/x11/WireMessage.h"
 #include "platform/x11/X11Handles.h"
 #include "platform/x11/X11Window.h"
@@ -17,12 +18,13 @@
 
 namespace ce {
 
-X11MessageBoxes::X11MessageBoxes(
-    XConnection& connection, const PixelFormat& format, DisplayThread& thread, X11Windows& windows, SIZE screen_size)
+X11MessageBoxes::X11MessageBoxes(XConnection& connection, const PixelFormat& format, DisplayThread& thread,
+    X11Windows& windows, WindowDirectory& directory, SIZE screen_size)
     : m_connection(connection)
     , m_format(format)
     , m_thread(thread)
     , m_windows(windows)
+    , m_directory(directory)
     , m_screen_size(screen_size)
 {
 }
@@ -61,6 +63,8 @@ bool X11MessageBoxes::Show(int id, HWND owner, WStringView caption, WStringView 
         box->window->Present(surface, surface.Bounds());
         XErrorTrap trap(m_connection);
         box->window->Show(true);
+        // This program's own lookups find it from now on.
+        m_directory.NoteOwn(window, WindowDirectory::OwnWindow::Box, u"Dialog", WString(caption));
         m_boxes.push_back(std::move(box));
         KeepAboveOwners();
         // Other programs find the box once this returns.
@@ -71,7 +75,17 @@ bool X11MessageBoxes::Show(int id, HWND owner, WStringView caption, WStringView 
 
 void X11MessageBoxes::Hide(int id)
 {
-    m_thread.Submit([this, id] { std::erase_if(m_boxes, [id](const auto& box) { return box->id == id; }); });
+    // Waited for: once the box is answered, this program's own lookups no
+    // longer find it.
+    m_thread.Call([this, id] {
+        std::erase_if(m_boxes, [this, id](const auto& box) {
+            if (box->id != id)
+                return false;
+            if (box->window)
+                m_directory.ForgetOwn(box->window->window());
+            return true;
+        });
+    });
 }
 
 X11MessageBoxes::Box* X11MessageBoxes::Find(::Window window) const

@@ -12,6 +12,7 @@ namespace ce {
 
 class DisplayThread;
 class PixelFormat;
+class WindowDirectory;
 class X11Window;
 class X11Windows;
 class XConnection;
@@ -25,7 +26,7 @@ struct WireMessage;
 class X11MessageBoxes : public MessageBoxDisplay {
 public:
     X11MessageBoxes(XConnection& connection, const PixelFormat& format, DisplayThread& thread, X11Windows& windows,
-        SIZE screen_size);
+        WindowDirectory& directory, SIZE screen_size);
     ~X11MessageBoxes() override;
 
     bool Show(int id, HWND owner, WStringView caption, WStringView text, UINT type) override;
@@ -64,6 +65,7 @@ private:
     const PixelFormat& m_format;
     DisplayThread& m_thread;
     X11Windows& m_windows;
+    WindowDirectory& m_directory;
     SIZE m_screen_size {};
     // Display thread only.
     std::vector<std::unique_ptr<Box>> m_boxes;

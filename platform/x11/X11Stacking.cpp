@@ -2,7 +2,7 @@
 
 #include "platform/window/ForeignMessages.h"
 #include "platform/x11/DisplayThread.h"
-#include "platform/x11/WindowDirectory.h"
+#include "platform/x11/WindowQuery.h"
 #include "platform/x11/X11Handles.h"
 #include "platform/x11/X11MessageBoxes.h"
 #include "platform/x11/X11Window.h"
@@ -12,11 +12,11 @@
 
 namespace ce {
 
-X11Stacking::X11Stacking(XConnection& connection, DisplayThread& thread, WindowDirectory& directory,
+X11Stacking::X11Stacking(XConnection& connection, DisplayThread& thread, WindowQuery& query,
     X11Windows& windows, X11MessageBoxes& boxes)
     : m_connection(connection)
     , m_thread(thread)
-    , m_directory(directory)
+    , m_query(query)
     , m_windows(windows)
     , m_boxes(boxes)
     , m_window_manager(connection.HasWindowManager())
@@ -97,7 +97,7 @@ std::vector<DisplayStacking::StackedWindow> X11Stacking::StackingOrder()
     m_thread.Call([&] {
         if (m_connection.lost())
             return;
-        for (::Window window : m_directory.TopLevels()) {
+        for (::Window window : m_query.TopLevels()) {
             // Message boxes are the display's own.
             if (m_boxes.Contains(window))
                 continue;
@@ -123,7 +123,7 @@ std::optional<HWND> X11Stacking::Foreground()
         ::Window focus = None;
         int revert_to = 0;
         XGetInputFocus(m_connection.display(), &focus, &revert_to);
-        ::Window window = focus == None || focus == PointerRoot ? None : m_directory.TopLevelOf(focus);
+        ::Window window = focus == None || focus == PointerRoot ? None : m_query.TopLevelOf(focus);
         front = window == None ? nullptr : HandleOfXWindow(window);
     });
     return front;

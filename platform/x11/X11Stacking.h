@@ -7,7 +7,7 @@
 namespace ce {
 
 class DisplayThread;
-class WindowDirectory;
+class WindowQuery;
 class X11MessageBoxes;
 class X11Windows;
 class XConnection;
@@ -20,7 +20,7 @@ class XConnection;
 // are called from any thread; the Handle* ones run on the display thread.
 class X11Stacking : public DisplayStacking {
 public:
-    X11Stacking(XConnection& connection, DisplayThread& thread, WindowDirectory& directory, X11Windows& windows,
+    X11Stacking(XConnection& connection, DisplayThread& thread, WindowQuery& query, X11Windows& windows,
         X11MessageBoxes& boxes);
 
     void WindowRaised(HWND hwnd) override;
@@ -36,7 +36,7 @@ public:
 private:
     XConnection& m_connection;
     DisplayThread& m_thread;
-    WindowDirectory& m_directory;
+    WindowQuery& m_query;
     X11Windows& m_windows;
     X11MessageBoxes& m_boxes;
     bool m_window_manager { false };

@@ -2,7 +2,7 @@
 
 #include "platform/x11/DisplayThread.h"
 #include "platform/x11/PixelFormat.h"
-#include "platform/x11/WindowDirectory.h"
+#include "platform/x11/WindowQuery.h"
 #include "platform/x11/X11Handles.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XErrorTrap.h"
@@ -13,11 +13,11 @@
 namespace ce {
 
 X11Tools::X11Tools(
-    XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowDirectory& directory)
+    XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowQuery& query)
     : m_connection(connection)
     , m_format(format)
     , m_thread(thread)
-    , m_directory(directory)
+    , m_query(query)
 {
 }
 
@@ -30,7 +30,7 @@ std::optional<X11Display::WindowInfo> X11Tools::Describe(HWND hwnd)
     m_thread.Call([&] {
         if (m_connection.lost())
             return;
-        auto described = m_directory.Describe(window);
+        auto described = m_query.Describe(window);
         if (!described)
             return;
         X11Display::WindowInfo result;

@@ -9,7 +9,7 @@ namespace ce {
 
 class DisplayThread;
 class PixelFormat;
-class WindowDirectory;
+class WindowQuery;
 class XConnection;
 
 // What the terminal's tools ask of the display beyond the window API
@@ -17,7 +17,7 @@ class XConnection;
 // it, and screen captures. Called from any thread.
 class X11Tools {
 public:
-    X11Tools(XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowDirectory& directory);
+    X11Tools(XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowQuery& query);
 
     std::optional<X11Display::WindowInfo> Describe(HWND hwnd);
     bool FakePointer(int x, int y, bool pressed);
@@ -27,7 +27,7 @@ private:
     XConnection& m_connection;
     const PixelFormat& m_format;
     DisplayThread& m_thread;
-    WindowDirectory& m_directory;
+    WindowQuery& m_query;
 };
 
 }

@@ -8,6 +8,7 @@
 namespace ce {
 
 class PixelFormat;
+class WindowDirectory;
 class X11Window;
 class XConnection;
 
@@ -15,7 +16,7 @@ class XConnection;
 // thread only.
 class X11Windows {
 public:
-    X11Windows(XConnection& connection, const PixelFormat& format);
+    X11Windows(XConnection& connection, const PixelFormat& format, WindowDirectory& directory);
     ~X11Windows();
     X11Windows(const X11Windows&) = delete;
     X11Windows& operator=(const X11Windows&) = delete;
@@ -35,6 +36,7 @@ public:
 private:
     XConnection& m_connection;
     const PixelFormat& m_format;
+    WindowDirectory& m_directory;
     std::map<::Window, std::unique_ptr<X11Window>> m_windows;
 };
 

@@ -113,13 +113,22 @@ void XConnection::OnConnectionLost(::Display*, void* self)
     static_cast<XConnection*>(self)->m_lost = true;
 }
 
+void XConnection::Flush()
+{
+    if (m_lost)
+        return;
+    XFlush(m_display);
+    // Requests made through XCB without a wait for their answer.
+    xcb_flush(m_events->xcb());
+}
+
 void XConnection::MakeRequests(const std::function<void()>& requests)
 {
     if (m_lost)
         return;
     XLockDisplay(m_display);
     requests();
-    XFlush(m_display);
+    Flush();
     XUnlockDisplay(m_display);
     m_events->OtherThreadTalked();
 }
@@ -133,6 +142,8 @@ Atom XConnection::Intern(const std::string& name)
         if (auto known = m_names.AtomOf(name))
             return *known;
     }
+    if (m_lost)
+        return None;
     // Not under the lock: the display thread may want it while it holds
     // the connection.
     Atom atom = XInternAtom(m_display, name.c_str(), False);

@@ -78,6 +78,8 @@ public:
     bool lost() const { return m_lost.load(); }
     void MarkLost() { m_lost = true; }
 
+    // Sends what Xlib and XCB hold back.
+    void Flush();
     // Requests from any thread, sent before this returns. On the display
     // thread too, where they then need not wait for its next flush.
     void MakeRequests(const std::function<void()>& requests);

@@ -22,6 +22,9 @@ bool ToXEvent(::Display* display, const xcb_generic_event_t& raw, XEvent& event)
     event.xany.type = type;
     event.xany.send_event = (raw.response_type & 0x80) ? True : False;
     event.xany.display = display;
+    // The last request the server had taken when it made the event, as XCB
+    // counts them.
+    event.xany.serial = raw.full_sequence;
     switch (type) {
     case ButtonPress:
     case ButtonRelease: {
@@ -157,6 +160,10 @@ XEventReader::~XEventReader()
 {
     for (void* raw : m_collected)
         std::free(raw);
+    for (AwaitedReply& awaited : m_replies) {
+        std::free(awaited.reply);
+        std::free(awaited.error);
+    }
 }
 
 unsigned long XEventReader::WidenSerial(::Display* display, std::uint32_t sequence)
@@ -180,6 +187,7 @@ void XEventReader::RecordError(const xcb_generic_error_t& error)
 
 void* XEventReader::NextRaw()
 {
+    std::lock_guard lock(m_mutex);
     if (!m_collected.empty()) {
         void* raw = m_collected.front();
         m_collected.pop_front();
@@ -188,26 +196,52 @@ void* XEventReader::NextRaw()
     return xcb_poll_for_event(m_xcb);
 }
 
-void XEventReader::DeliverReplies()
+bool XEventReader::TakeReply(AwaitedReply& awaited)
 {
-    while (!m_replies.empty()) {
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (!xcb_poll_for_reply(m_xcb, m_replies.front().sequence, &reply, &error))
-            return;
-        // The handler may await further replies.
-        ReplyHandler handler = std::move(m_replies.front().handler);
-        m_replies.pop_front();
-        handler(reply, error);
-        std::free(reply);
-        std::free(error);
+    if (awaited.came)
+        return true;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_xcb, awaited.sequence, &reply, &error))
+        return false;
+    awaited.came = true;
+    awaited.reply = reply;
+    awaited.error = error;
+    return true;
+}
+
+bool XEventReader::MoveQueued()
+{
+    bool moved = false;
+    while (auto* raw = xcb_poll_for_queued_event(m_xcb)) {
+        m_collected.push_back(raw);
+        moved = true;
     }
+    return moved;
+}
+
+bool XEventReader::DeliverReply()
+{
+    AwaitedReply awaited;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_replies.empty() || !TakeReply(m_replies.front()))
+            return false;
+        awaited = std::move(m_replies.front());
+        m_replies.pop_front();
+    }
+    // Outside the lock: the handler may await further replies.
+    awaited.handler(awaited.reply, awaited.error);
+    std::free(awaited.reply);
+    std::free(awaited.error);
+    return true;
 }
 
 bool XEventReader::Next(XEvent& event)
 {
     while (true) {
-        DeliverReplies();
+        while (DeliverReply()) {
+        }
         auto* raw = static_cast<xcb_generic_event_t*>(NextRaw());
         if (!raw)
             return false;
@@ -224,18 +258,30 @@ bool XEventReader::Next(XEvent& event)
 
 void XEventReader::AwaitReply(unsigned int sequence, ReplyHandler handler)
 {
-    m_replies.push_back(AwaitedReply { sequence, std::move(handler) });
+    std::lock_guard lock(m_mutex);
+    AwaitedReply awaited;
+    awaited.sequence = sequence;
+    awaited.handler = std::move(handler);
+    m_replies.push_back(std::move(awaited));
 }
 
 void XEventReader::CollectQueued()
 {
-    while (auto* raw = xcb_poll_for_queued_event(m_xcb)) {
-        if (raw->response_type == 0) {
-            RecordError(*reinterpret_cast<const xcb_generic_error_t*>(raw));
-            std::free(raw);
-        } else {
-            m_collected.push_back(raw);
-        }
+    std::deque<void*> errors;
+    {
+        std::lock_guard lock(m_mutex);
+        MoveQueued();
+        // The errors leave the queue now; the events stay in it, in order.
+        std::erase_if(m_collected, [&errors](void* raw) {
+            if (static_cast<xcb_generic_event_t*>(raw)->response_type != 0)
+                return false;
+            errors.push_back(raw);
+            return true;
+        });
+    }
+    for (void* raw : errors) {
+        RecordError(*static_cast<const xcb_generic_error_t*>(raw));
+        std::free(raw);
     }
 }
 
@@ -251,27 +297,13 @@ void XEventReader::BeginSleep()
 
 bool XEventReader::HasWaiting()
 {
+    std::lock_guard lock(m_mutex);
     if (!m_collected.empty())
         return true;
-    if (!m_replies.empty()) {
-        void* reply = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        // May read the socket once more; what that brings is looked at
-        // below.
-        if (xcb_poll_for_reply(m_xcb, m_replies.front().sequence, &reply, &error)) {
-            ReplyHandler handler = std::move(m_replies.front().handler);
-            m_replies.pop_front();
-            handler(reply, error);
-            std::free(reply);
-            std::free(error);
-            return true;
-        }
-    }
-    if (auto* raw = xcb_poll_for_queued_event(m_xcb)) {
-        m_collected.push_back(raw);
+    // May read the socket once more; what that brings is looked at below.
+    if (!m_replies.empty() && TakeReply(m_replies.front()))
         return true;
-    }
-    return false;
+    return MoveQueued();
 }
 
 void XEventReader::EndSleep()
@@ -281,8 +313,17 @@ void XEventReader::EndSleep()
 
 void XEventReader::OtherThreadTalked()
 {
-    if (m_sleeping.load())
-        m_wake.Signal();
+    bool moved = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_replies.empty() && !m_replies.front().came)
+            moved = TakeReply(m_replies.front());
+        moved = MoveQueued() || moved;
+    }
+    if (!moved || !m_sleeping.load())
+        return;
+    if (WakeEvent* wake = m_wake.load())
+        wake->Signal();
 }
 
 }

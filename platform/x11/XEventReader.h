@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 namespace ce {
 
@@ -23,11 +24,12 @@ namespace ce {
 // Replies to requests made without waiting (through XCB) are handed to
 // the callback given with them, in the order the requests were made.
 //
-// Only the display thread takes events and replies. Other threads may make
-// requests on the connection; a library call of theirs may move events
-// from the socket into the library's queue, where a poll on the socket no
-// longer sees them, so each tells the reader afterwards (OtherThreadTalked)
-// and a reader about to sleep is woken.
+// Only the display thread handles events and replies. Other threads may
+// make requests on the connection; a library call of theirs may move
+// events and replies from the socket into the library's queue, where a
+// poll on the socket no longer sees them, so each calls OtherThreadTalked
+// afterwards: what was moved goes into the reader's own queue, in order,
+// and a reader about to sleep is woken. Nothing moved, nobody is woken.
 class XEventReader {
 public:
     using ReplyHandler = std::function<void(void* reply, xcb_generic_error_t* error)>;
@@ -44,13 +46,13 @@ public:
     // The next event, in Xlib's form, after handing out the replies that
     // came before it; false when there is nothing more without reading the
     // socket again and nothing came on it. Events Xlib has no use for here
-    // are skipped.
+    // are skipped. Its serial is the last request the server had taken
+    // when it made the event, in the 32 bits XCB counts.
     bool Next(XEvent& event);
     // Calls `handler` on the display thread with the reply to `sequence`
     // (an XCB request made with a reply), or with its error. The reply and
     // the error belong to the reader and are freed after the call.
     void AwaitReply(unsigned int sequence, ReplyHandler handler);
-    std::size_t AwaitedReplies() const { return m_replies.size(); }
 
     // After a sync: whatever the library read meanwhile is taken into the
     // reader's own queue, so that the errors among it reach the traps now.
@@ -60,12 +62,11 @@ public:
     bool Broken() const;
 
     // The handshake before the display thread sleeps: true when something
-    // came in meanwhile and it must not.
+    // came in meanwhile and it must not. `wake` is what wakes it.
+    void WakeThrough(WakeEvent* wake) { m_wake = wake; }
     void BeginSleep();
     bool HasWaiting();
     void EndSleep();
-    int wake_fd() const { return m_wake.fd(); }
-    void DrainWake() { m_wake.Drain(); }
 
     // Any thread, after a call of its own on the connection.
     void OtherThreadTalked();
@@ -78,23 +79,34 @@ private:
     struct AwaitedReply {
         unsigned int sequence { 0 };
         ReplyHandler handler;
+        // Taken from the library already, by another thread's call.
+        bool came { false };
+        void* reply { nullptr };
+        xcb_generic_error_t* error { nullptr };
     };
 
     // Takes the next raw event: our own queue first, then the library's,
     // reading the socket once when both are empty.
     void* NextRaw();
-    // Hands out the awaited replies that have come, in order.
-    void DeliverReplies();
+    // Hands out the first awaited reply if it has come; false if not.
+    bool DeliverReply();
+    // Lock held: takes the first awaited reply from the library if it came.
+    bool TakeReply(AwaitedReply& awaited);
+    // Lock held: moves what the library has queued into our own queue.
+    bool MoveQueued();
     void RecordError(const xcb_generic_error_t& error);
 
     ::Display* m_display { nullptr };
     xcb_connection_t* m_xcb { nullptr };
-    // Events taken out of the library's queue by CollectQueued, still to
-    // be handed out (raw XCB events, freed once converted).
+    // The order in which events and replies leave the library: the display
+    // thread and the others take them under this lock.
+    std::mutex m_mutex;
+    // Events taken out of the library's queue, still to be handed out (raw
+    // XCB events, freed once converted).
     std::deque<void*> m_collected;
     std::deque<AwaitedReply> m_replies;
     std::atomic<bool> m_sleeping { false };
-    WakeEvent m_wake;
+    std::atomic<WakeEvent*> m_wake { nullptr };
 };
 
 }

@@ -78,6 +78,9 @@ struct Peer {
     // A program that stops answering, or ends, once this message comes.
     std::optional<UINT> hang_on;
     std::optional<UINT> die_on;
+    // A program that takes its time over this message, every time it comes.
+    std::optional<UINT> slow_on;
+    DWORD slow_for { 0 };
     // A message of the program's own that ends it, as WM_CLOSE does.
     std::optional<UINT> quit_message;
     // What the window shows instead of its title, when given.
@@ -142,6 +145,8 @@ LRESULT PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             while (true)
                 pause();
         }
+        if (peer->slow_on == message)
+            Sleep(peer->slow_for);
         if (peer->quit_message == message) {
             DestroyWindow(hwnd);
             return 0;
@@ -201,6 +206,9 @@ int RunPeer(Arguments& arguments)
     std::optional<std::string> hang_on = arguments.Option("--hang-on");
     std::optional<std::string> die_on = arguments.Option("--die-on");
     std::optional<std::string> quit_on = arguments.Option("--quit-on");
+    std::optional<std::string> slow_on = arguments.Option("--slow-on");
+    std::optional<std::string> slow_for = arguments.Option("--slow-for");
+    std::optional<std::string> start_after = arguments.Option("--start-after");
     bool hidden = arguments.Flag("--hidden");
     RECT place = TakeRect(arguments);
     arguments.Finish();
@@ -218,6 +226,13 @@ int RunPeer(Arguments& arguments)
         peer.result = static_cast<LRESULT>(static_cast<std::int32_t>(ParseWord(*result, "--result")));
     if (quit_on)
         peer.quit_message = ParseMessage(*quit_on);
+    if (slow_on) {
+        peer.slow_on = ParseMessage(*slow_on);
+        peer.slow_for = static_cast<DWORD>(ParseWord(slow_for.value_or("1000"), "--slow-for"));
+    } else if (slow_for) {
+        throw UsageError("--slow-for goes with --slow-on");
+    }
+    DWORD start_delay = start_after ? static_cast<DWORD>(ParseWord(*start_after, "--start-after")) : 0;
     if (picture && !peer.picture.Load(ce::WideFromUtf8(*picture).c_str(), ce::Image::FormatBmp))
         throw Failure("cannot load the picture \"" + *picture + "\"");
     terminal::TerminalDisplay::Require();
@@ -250,6 +265,9 @@ int RunPeer(Arguments& arguments)
         throw Failure("cannot create the window (error " + std::to_string(GetLastError()) + ")");
     peer.log = &log;
     SetWindowLongPtrW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&peer));
+    // A program that starts slowly: its window is there, its loop not yet.
+    if (start_delay)
+        Sleep(start_delay);
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -21,11 +21,14 @@ using namespace termctl;
 const Command kCommands[] = {
     { "peer",
         "peer --class C --title T [--exe NAME] [--log FILE] [--args-log FILE] [--result N] [--hidden] [--rect X,Y,W,H] "
-        "[--picture CE_PATH] [--hang-on MSG] [--die-on MSG] [--quit-on MSG] [-- ARGS...]",
+        "[--picture CE_PATH] [--hang-on MSG] [--die-on MSG] [--slow-on MSG [--slow-for MS]] [--start-after MS] "
+        "[--quit-on MSG] [-- ARGS...]",
         "run as another program: a window of that class and title that logs every message it receives as a JSON line "
         "(to FILE, else standard output); --result answers sends from other programs; --picture shows a picture of the "
         "device in the window instead of its title; --hang-on stops answering for good once MSG comes, --die-on ends "
-        "the program at once without answering; it ends on WM_CLOSE or WM_DESTROY, and on MSG given with --quit-on",
+        "the program at once without answering, --slow-on takes MS (1000 unless --slow-for says otherwise) over MSG "
+        "every time, --start-after makes the window MS before the program first looks for messages; it ends on "
+        "WM_CLOSE or WM_DESTROY, and on MSG given with --quit-on",
         RunPeer },
     { "find", "find [--class C] [--title T]",
         "print the handle of the first window with that class and title, in decimal", RunFind },
