@@ -74,7 +74,7 @@ bool RegisteredMessages::CatchUp(int fd)
 
 UINT RegisteredMessages::Register(WStringView name)
 {
-    if (name.empty() || HasLineBreak(name)) {
+    if (name.empty() || HasLineBreak(name) || name.size() > kMaxName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "platform/core/WideString.h"
 #include "platform/window/WindowTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -25,14 +26,19 @@ public:
     // start above those, so that one is never taken for the other.
     static constexpr UINT kFirst = 0xC100;
     static constexpr UINT kLast = 0xFFFF;
+    // A name is an atom of the system's table on the device: at most 255
+    // characters.
+    static constexpr std::size_t kMaxName = 255;
     static constexpr const char* kTableName = "messages";
 
     // The process's table.
     static RegisteredMessages& Instance();
 
     // The same name, without regard to case, gives the same number. 0 with
-    // the last error set for an empty name or one with a line break, when
-    // the table is full or cannot be read or written.
+    // the last error set for an empty name, one with a line break or one
+    // longer than kMaxName, when the table is full (every number of the
+    // range is taken, as names from other programs can take them: the
+    // table then stays as it is) or cannot be read or written.
     UINT Register(WStringView name);
     // The name as it was first registered; none for another number.
     std::optional<WString> NameOf(UINT message);

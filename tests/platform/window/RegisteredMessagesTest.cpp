@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,48 @@ TEST_F(RegisteredMessagesTable, EmptyNamesAndNamesWithLineBreaksAreRefused)
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
     EXPECT_EQ(table.Register(u"WM_AFTER"), RegisteredMessages::kFirst) << "nothing was added";
+}
+
+// A name is an atom on the device: 255 characters at most.
+TEST_F(RegisteredMessagesTable, NamesOfMoreThan255CharactersAreRefused)
+{
+    struct Length {
+        std::size_t characters;
+        bool registered;
+    };
+    RegisteredMessages table;
+    for (const Length& length : { Length { 255, true }, Length { 256, false }, Length { 4096, false } }) {
+        SCOPED_TRACE(length.characters);
+        std::u16string name(length.characters, u'N');
+        SetLastError(0);
+        UINT number = table.Register(name);
+        EXPECT_EQ(number != 0, length.registered);
+        if (!length.registered) {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+    }
+}
+
+// Other programs can register names without end; the range of numbers
+// cannot grow: once every number is taken, a new name fails in every
+// process, as on the device, and the names already there keep theirs.
+TEST_F(RegisteredMessagesTable, AFullTableRefusesNewNamesAndKeepsTheOnesItHas)
+{
+    RegisteredMessages other_program;
+    const UINT capacity = RegisteredMessages::kLast - RegisteredMessages::kFirst + 1;
+    for (UINT i = 0; i < capacity; ++i)
+        ASSERT_EQ(other_program.Register(NameOf(static_cast<int>(i))), RegisteredMessages::kFirst + i) << i;
+    const std::string table_file = m_device->Host(".device/messages").string();
+    const auto full_size = std::filesystem::file_size(table_file);
+
+    RegisteredMessages launcher;
+    SetLastError(0);
+    EXPECT_EQ(launcher.Register(u"WM_ONE_TOO_MANY"), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(other_program.Register(u"WM_ONE_TOO_MANY"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(table_file), full_size) << "the table file stays as it was";
+    EXPECT_EQ(launcher.Register(NameOf(0)), RegisteredMessages::kFirst);
+    EXPECT_EQ(launcher.Register(NameOf(static_cast<int>(capacity - 1))), RegisteredMessages::kLast);
 }
 
 }
