@@ -60,6 +60,13 @@ bool X11Display::FakePointer(int x, int y, bool pressed)
     return backend && backend->Tools().FakePointer(x, y, pressed);
 }
 
+std::optional<bool> X11Display::FakeTap(int x, int y)
+{
+    if (X11Backend* backend = TerminalBackend())
+        return backend->Tools().FakeTap(x, y);
+    return X11Tools::FakeTapOnce(x, y);
+}
+
 std::optional<Surface> X11Display::Capture(HWND hwnd)
 {
     X11Backend* backend = TerminalBackend();

@@ -42,6 +42,11 @@ public:
     // Pointer input through the server, as a finger gives it: moves to the
     // point of the screen and presses or releases.
     static bool FakePointer(int x, int y, bool pressed);
+    // A press and a release at the point, in one go: false when the server
+    // offers no such input, none when there is no display. Without an
+    // installed display only a connection for the input is opened: a tool
+    // that taps needs no windows.
+    static std::optional<bool> FakeTap(int x, int y);
     // The screen (null window), or one window on it, as the server shows it.
     static std::optional<Surface> Capture(HWND hwnd);
 };

@@ -54,24 +54,57 @@ std::optional<X11Display::WindowInfo> X11Tools::Describe(HWND hwnd)
     return info;
 }
 
+namespace {
+
+// Moves the pointer to the point and presses, releases or both, then
+// waits until the server has taken it all: one question whether it offers
+// the input at all, one wait at the end.
+bool SendPointer(::Display* display, int screen, int x, int y, bool press, bool release)
+{
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor))
+        return false;
+    XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
+    if (press)
+        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+    if (release)
+        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+}
+
 bool X11Tools::FakePointer(int x, int y, bool pressed)
 {
     bool done = false;
     m_thread.Call([&] {
-        if (m_connection.lost())
-            return;
-        ::Display* display = m_connection.display();
-        int event_base = 0;
-        int error_base = 0;
-        int major = 0;
-        int minor = 0;
-        if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor))
-            return;
-        XTestFakeMotionEvent(display, m_connection.screen(), x, y, CurrentTime);
-        XTestFakeButtonEvent(display, Button1, pressed ? True : False, CurrentTime);
-        XSync(display, False);
-        done = true;
+        if (!m_connection.lost())
+            done = SendPointer(m_connection.display(), m_connection.screen(), x, y, pressed, !pressed);
     });
+    return done;
+}
+
+bool X11Tools::FakeTap(int x, int y)
+{
+    bool done = false;
+    m_thread.Call([&] {
+        if (!m_connection.lost())
+            done = SendPointer(m_connection.display(), m_connection.screen(), x, y, true, true);
+    });
+    return done;
+}
+
+std::optional<bool> X11Tools::FakeTapOnce(int x, int y)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    bool done = SendPointer(display, DefaultScreen(display), x, y, true, true);
+    XCloseDisplay(display);
     return done;
 }
 

@@ -21,6 +21,10 @@ public:
 
     std::optional<X11Display::WindowInfo> Describe(HWND hwnd);
     bool FakePointer(int x, int y, bool pressed);
+    bool FakeTap(int x, int y);
+    // The same on a connection of its own, opened for it and closed again;
+    // none when the display cannot be opened.
+    static std::optional<bool> FakeTapOnce(int x, int y);
     std::optional<Surface> Capture(HWND hwnd);
 
 private:

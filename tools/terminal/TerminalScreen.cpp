@@ -31,8 +31,12 @@ void TerminalScreen::Release(POINT point)
 
 void TerminalScreen::Tap(POINT point)
 {
-    Pointer(point, true);
-    Pointer(point, false);
+    // Only the input goes to the server: a tap needs no windows of its own.
+    std::optional<bool> tapped = ce::X11Display::FakeTap(point.x, point.y);
+    if (!tapped)
+        throw Failure("cannot open the X display (is DISPLAY set and the server running?)");
+    if (!*tapped)
+        throw Failure("the X server offers no pointer input (XTEST extension missing)");
 }
 
 ce::Surface TerminalScreen::Capture(const std::optional<std::string>& title)
