@@ -2,8 +2,10 @@
 // sends to a `termctl peer` on a private Xvfb and checks every answer. Not
 // one send may fail: a send that the other program answered never times
 // out. Each run times the sends beside the reference, a bare Xlib client
-// message to an echo process and its answer back, taken in the same run;
-// then the medians, with the goal of at most 1.5 times the reference.
+// message to an echo process and its answer back, taken in the same run
+// in alternate blocks of a few hundred, so that both meet the machine in
+// the same state; then the medians, with the goal of at most 1.5 times the
+// reference.
 // Usage: x11_send_bench [sends] [--runs N] [--threads N] [--timeout MS]
 
 #include "Figures.h"
@@ -36,6 +38,8 @@ constexpr LRESULT kAnswer = 7;
 constexpr UINT kMessage = WM_USER + 300;
 constexpr const char* kEchoArgument = "--raw-echo";
 constexpr double kGoal = 1.5;
+// Sends and bare exchanges take turns in blocks of this many.
+constexpr long kBlock = 250;
 
 struct Options {
     long sends { 300000 };
@@ -170,14 +174,21 @@ int main(int argc, char** argv)
     std::printf("Each run, the median round trip of a send beside the bare exchange:\n");
     for (int run = 0; run < options.runs; ++run) {
         long sends = run + 1 == options.runs ? options.sends - per_run * run : per_run;
-        std::vector<double> reference = raw.Measure(sends);
-        if (reference.empty()) {
-            std::fprintf(stderr, "the echo stopped answering\n");
-            return 2;
+        std::vector<double> reference;
+        std::vector<double> sent;
+        for (long done = 0; done < sends; done += kBlock) {
+            long block = std::min(kBlock, sends - done);
+            std::vector<double> raw_block = raw.Measure(block);
+            if (raw_block.empty()) {
+                std::fprintf(stderr, "the echo stopped answering\n");
+                return 2;
+            }
+            reference.insert(reference.end(), raw_block.begin(), raw_block.end());
+            auto start = Clock::now();
+            std::vector<double> sent_block = RunSends(target, block, per_run * run + done, options, tally);
+            seconds += std::chrono::duration<double>(Clock::now() - start).count();
+            sent.insert(sent.end(), sent_block.begin(), sent_block.end());
         }
-        auto start = Clock::now();
-        std::vector<double> sent = RunSends(target, sends, per_run * run, options, tally);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         double raw_median = Median(reference);
         double send_median = Median(sent);
         raw_medians.push_back(raw_median);
