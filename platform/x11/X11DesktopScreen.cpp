@@ -7,6 +7,7 @@
 #include "platform/x11/X11KeyMap.h"
 #include "platform/x11/X11Window.h"
 #include "platform/x11/XConnection.h"
+#include "platform/x11/XEventReader.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -166,7 +167,6 @@ void X11DesktopScreen::HandleEvent(XEvent& event)
     HWND hwnd = HandleOf(event.xany.window);
     if (!hwnd)
         return;
-    ::Display* display = m_connection->display();
     switch (event.type) {
     case ButtonPress:
     case ButtonRelease: {
@@ -182,7 +182,7 @@ void X11DesktopScreen::HandleEvent(XEvent& event)
         // Only where the pointer is now counts: the moves queued behind
         // this one are taken together.
         XEvent latest = event;
-        while (XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &latest)) {
+        while (m_connection->events().TakeQueued(MotionNotify, event.xmotion.window, latest)) {
         }
         LPARAM point = MAKELPARAM(static_cast<WORD>(latest.xmotion.x), static_cast<WORD>(latest.xmotion.y));
         if (point == m_last_move)

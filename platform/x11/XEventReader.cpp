@@ -43,6 +43,39 @@ bool ToXEvent(::Display* display, const xcb_generic_event_t& raw, XEvent& event)
         out.same_screen = in.same_screen ? True : False;
         return true;
     }
+    case KeyPress:
+    case KeyRelease: {
+        const auto& in = reinterpret_cast<const xcb_key_press_event_t&>(raw);
+        XKeyEvent& out = event.xkey;
+        out.window = in.event;
+        out.root = in.root;
+        out.subwindow = in.child;
+        out.time = in.time;
+        out.x = in.event_x;
+        out.y = in.event_y;
+        out.x_root = in.root_x;
+        out.y_root = in.root_y;
+        out.state = in.state;
+        out.keycode = in.detail;
+        out.same_screen = in.same_screen ? True : False;
+        return true;
+    }
+    case MotionNotify: {
+        const auto& in = reinterpret_cast<const xcb_motion_notify_event_t&>(raw);
+        XMotionEvent& out = event.xmotion;
+        out.window = in.event;
+        out.root = in.root;
+        out.subwindow = in.child;
+        out.time = in.time;
+        out.x = in.event_x;
+        out.y = in.event_y;
+        out.x_root = in.root_x;
+        out.y_root = in.root_y;
+        out.state = in.state;
+        out.is_hint = static_cast<char>(in.detail);
+        out.same_screen = in.same_screen ? True : False;
+        return true;
+    }
     case FocusIn:
     case FocusOut: {
         const auto& in = reinterpret_cast<const xcb_focus_in_event_t&>(raw);
@@ -254,6 +287,25 @@ bool XEventReader::Next(XEvent& event)
         if (wanted)
             return true;
     }
+}
+
+bool XEventReader::TakeQueued(int type, ::Window window, XEvent& event)
+{
+    void* taken = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        MoveQueued();
+        for (auto it = m_collected.begin(); it != m_collected.end(); ++it) {
+            const auto& raw = *static_cast<const xcb_generic_event_t*>(*it);
+            if ((raw.response_type & 0x7F) != type || !ToXEvent(m_display, raw, event) || event.xany.window != window)
+                continue;
+            taken = *it;
+            m_collected.erase(it);
+            break;
+        }
+    }
+    std::free(taken);
+    return taken != nullptr;
 }
 
 void XEventReader::AwaitReply(unsigned int sequence, ReplyHandler handler)

@@ -53,6 +53,10 @@ public:
     // (an XCB request made with a reply), or with its error. The reply and
     // the error belong to the reader and are freed after the call.
     void AwaitReply(unsigned int sequence, ReplyHandler handler);
+    // The first event of `type` for `window` among those read already,
+    // taken out of the queue: what Xlib's XCheckTypedWindowEvent does,
+    // without reading the socket. Display thread.
+    bool TakeQueued(int type, ::Window window, XEvent& event);
 
     // After a sync: whatever the library read meanwhile is taken into the
     // reader's own queue, so that the errors among it reach the traps now.
