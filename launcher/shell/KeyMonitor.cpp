@@ -20,6 +20,8 @@ constexpr const WCHAR* kKeyDevice = u"PIO1:";
 constexpr const WCHAR* kCameraDevice = u"CAM1:";
 // What the camera is set up with whenever the monitor starts.
 constexpr DWORD kCameraSetUp = 28;
+// How often the thread looks for a camera window still to come.
+constexpr DWORD kCameraLook = 20;
 
 // The event bits in the order they are looked at: one event word gives one
 // key code, the first bit found.
@@ -135,7 +137,7 @@ void KeyMonitor::Run(Shared& shared)
         BYTE level = static_cast<BYTE>(*key_code);
         DWORD read = 0;
         ReadFile(shared.device.load(), &level, 1, &read, nullptr);
-        HandleEvent(*key_code, level);
+        HandleEvent(shared, *key_code, level);
     }
     shared.run_state = kLeft;
 }
@@ -151,7 +153,17 @@ void KeyMonitor::SetUpCamera()
     CloseHandle(camera);
 }
 
-void KeyMonitor::HandleEvent(WPARAM keyCode, BYTE level)
+HWND KeyMonitor::WaitForCameraWindow(const Shared& shared)
+{
+    for (DWORD waited = 0; waited < kCameraShowsWithin && shared.run_state == kRunning; waited += kCameraLook) {
+        Sleep(kCameraLook);
+        if (HWND camera = FindWindowW(nullptr, window_names::kRearCameraTitle))
+            return camera;
+    }
+    return nullptr;
+}
+
+void KeyMonitor::HandleEvent(Shared& shared, WPARAM keyCode, BYTE level)
 {
     // The settings exist for as long as the thread runs: the main window
     // loads them before it starts the monitor and stops the monitor before
@@ -160,6 +172,11 @@ void KeyMonitor::HandleEvent(WPARAM keyCode, BYTE level)
     if (keyCode == KEY_REARCAM) {
         HWND camera = FindWindowW(nullptr, window_names::kRearCameraTitle);
         if (level != kActive) {
+            // The signal went before the program started for it showed its
+            // window: the view it shows is closed all the same.
+            if (!camera && shared.camera_asked)
+                camera = WaitForCameraWindow(shared);
+            shared.camera_asked = false;
             if (camera)
                 SendNotifyMessageW(camera, WM_CLOSE, 0, 0);
             return;
@@ -167,8 +184,10 @@ void KeyMonitor::HandleEvent(WPARAM keyCode, BYTE level)
         // The camera view already shows.
         if (camera)
             return;
-        if (HWND main_window = settings.MainWindow())
+        if (HWND main_window = settings.MainWindow()) {
             PostMessageW(main_window, WM_LAUNCHER_KEY, KEY_REARCAM, 0);
+            shared.camera_asked = true;
+        }
         return;
     }
 

@@ -132,6 +132,25 @@ TEST_F(KeyMonitorTest, EachEventGivesOneKeyCodeOrIsSettledByTheMonitorItself)
     }
 }
 
+// The signal goes a moment after it came, before the camera program the
+// main window started for it has shown its window: the view is closed
+// once it shows.
+TEST_F(KeyMonitorTest, ACameraSignalThatGoesBeforeItsProgramShowsItsWindowClosesTheViewOnceItShows)
+{
+    m_monitor.Start();
+    ASSERT_TRUE(ce::GpioEventQueue::Post({ PIO_EVENT_REARCAM, 0 }));
+    ASSERT_TRUE(WaitForDeliveries(1));
+    ASSERT_TRUE(ce::GpioEventQueue::Post({ PIO_EVENT_REARCAM, 1 }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HWND camera = m_programs.Start(u"RearCAM", true);
+    EXPECT_TRUE(WaitForDeliveries(2));
+    const std::vector<Delivery> expected { Posted("Keys", WM_LAUNCHER_KEY, KEY_REARCAM),
+        Delivery { "RearCAM", WM_CLOSE, 0, 0, Via::Send } };
+    EXPECT_EQ(Received(), expected);
+    m_monitor.Stop();
+    m_programs.End(camera);
+}
+
 TEST_F(KeyMonitorTest, StartSetsUpTheCameraAndAsksForTheFiveEventsAndAnUnknownEventReadsNoByte)
 {
     m_monitor.Start();
