@@ -90,8 +90,8 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<testing_support::PeerProcess>> programs;
     for (int i = 0; i < options.programs; ++i) {
         std::string name = "Program" + std::to_string(i);
-        programs.push_back(std::make_unique<testing_support::PeerProcess>(
-            name, name, std::vector<std::string> { "--hidden" }));
+        programs.push_back(
+            std::make_unique<testing_support::PeerProcess>(name, name, std::vector<std::string> { "--hidden" }));
         if (!programs.back()->hwnd()) {
             std::fprintf(stderr, "%s did not start\n", name.c_str());
             return 2;
@@ -107,8 +107,8 @@ int main(int argc, char** argv)
     const HWND other = programs.front()->hwnd();
     Figures figures;
     bool wrong = false;
-    std::printf("Each run, the median of %ld lookups against a lookup of one of this program's windows:\n",
-        options.lookups);
+    std::printf(
+        "Each run, the median of %ld lookups against a lookup of one of this program's windows:\n", options.lookups);
     for (int run = 0; run < options.runs; ++run) {
         figures.BeginRun();
         figures.Add("own window", MedianMicros(options.lookups, u"OwnWindow", own, wrong));
@@ -117,8 +117,7 @@ int main(int argc, char** argv)
         std::printf("  run %d: another program's window %.1f us, no such window %.1f us, against %.1f us for "
                     "our own (load %s)\n",
             run + 1, figures.InRun("another program's window").value_or(0), figures.InRun("no such window").value_or(0),
-            figures.InRun("own window").value_or(0),
-            Figures::LoadAverage().c_str());
+            figures.InRun("own window").value_or(0), Figures::LoadAverage().c_str());
         std::fflush(stdout);
     }
     std::printf("FindWindowW among %d other programs, %d runs (us):\n", options.programs, options.runs);

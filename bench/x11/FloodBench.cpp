@@ -78,7 +78,11 @@ bool MeasureOnce(Run& run)
     run.peak_kb = terminal.PeakKb();
     auto tapped = Clock::now();
     terminal.Termctl({ "tap", std::to_string(kVolumeX), std::to_string(kVolumeY) });
-    if (BenchTerminal::WaitFor([&] { return terminal.Termctl({ "wave", "get" }).out != volume; }, std::chrono::seconds(30)))
+    if (BenchTerminal::WaitFor(
+            [&] {
+                return terminal.Termctl({ "wave", "get" }).out != volume;
+            },
+            std::chrono::seconds(30)))
         run.tap_ms = Figures::Millis(Clock::now() - tapped);
     run.after_tap_kb = terminal.PeakKb();
     return true;
@@ -110,8 +114,9 @@ int main(int argc, char** argv)
         figures.Add("tap after the flood", run.tap_ms);
         bool ok = grown <= kGoalMiB && run.tap_ms >= 0 && run.tap_ms < kGoalTapMs;
         within += ok ? 1 : 0;
-        std::printf("  run %d: peak %ld KiB against %ld KiB idle: %.2f MiB more (at most %.0f); tap answered in %.0f ms "
-                    "(under %.0f), peak %ld KiB after it (load %s)\n",
+        std::printf(
+            "  run %d: peak %ld KiB against %ld KiB idle: %.2f MiB more (at most %.0f); tap answered in %.0f ms "
+            "(under %.0f), peak %ld KiB after it (load %s)\n",
             i + 1, run.peak_kb, run.idle_kb, grown, kGoalMiB, run.tap_ms, kGoalTapMs, run.after_tap_kb,
             Figures::LoadAverage().c_str());
         std::fflush(stdout);

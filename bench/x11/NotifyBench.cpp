@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,16 +151,22 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             figures.BeginRun();
             long straight = 0;
-            double reference = Drain(programs, expected, [&] {
-                const long values[5] = { kLauncherNotify, kNotifyVolume, 7, 0, 0 };
-                for (const auto& peer : programs.peers)
-                    client.Send(reinterpret_cast<std::uintptr_t>(peer->hwnd()), "_W32_POST", values, broadcasts);
-            }, straight);
+            double reference = Drain(
+                programs, expected,
+                [&] {
+                    const long values[5] = { kLauncherNotify, kNotifyVolume, 7, 0, 0 };
+                    for (const auto& peer : programs.peers)
+                        client.Send(reinterpret_cast<std::uintptr_t>(peer->hwnd()), "_W32_POST", values, broadcasts);
+                },
+                straight);
             long through = 0;
-            double rate = Drain(programs, expected, [&] {
-                const long values[5] = { kLauncherAction, kBroadcastVolume, 0, 0, 0 };
-                client.Send(launcher, "_W32_POST", values, broadcasts);
-            }, through);
+            double rate = Drain(
+                programs, expected,
+                [&] {
+                    const long values[5] = { kLauncherAction, kBroadcastVolume, 0, 0, 0 };
+                    client.Send(launcher, "_W32_POST", values, broadcasts);
+                },
+                through);
             figures.Add("notifications a second through the launcher", rate);
             figures.Add("notifications a second posted straight", reference);
             std::printf("  run %d: %.0f a second (%ld came) against %.0f a second straight (%ld came): %.2f times "

@@ -92,8 +92,8 @@ std::vector<double> RawExchange::Measure(long count)
         while (!answered) {
             if (!NextEvent(m_display, event, start + kPatience))
                 return {};
-            answered = event.type == ClientMessage && event.xclient.message_type == m_pong
-                && event.xclient.data.l[1] == i;
+            answered
+                = event.type == ClientMessage && event.xclient.message_type == m_pong && event.xclient.data.l[1] == i;
         }
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }

@@ -24,8 +24,8 @@ std::unique_ptr<SendChannel> SendChannel::Open(const std::string& display_name)
     // Never shown, never drawn: a window only for client messages, which
     // carries nothing that would make it a window of the terminal's or
     // tell it for the process's own.
-    ::Window window = XCreateWindow(connection->display(), connection->root(), 0, 0, 1, 1, 0, 0, InputOnly,
-        CopyFromParent, 0, nullptr);
+    ::Window window = XCreateWindow(
+        connection->display(), connection->root(), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
     if (window == None)
         return nullptr;
     std::uint64_t token = NewSendToken();
@@ -38,7 +38,8 @@ std::unique_ptr<SendChannel> SendChannel::Open(const std::string& display_name)
     return std::unique_ptr<SendChannel>(new SendChannel(std::move(connection), window, token, kind));
 }
 
-SendChannel::SendChannel(std::unique_ptr<XConnection> connection, ::Window reply_window, std::uint64_t token, Atom send_kind)
+SendChannel::SendChannel(
+    std::unique_ptr<XConnection> connection, ::Window reply_window, std::uint64_t token, Atom send_kind)
     : m_connection(std::move(connection))
     , m_reply_window(reply_window)
     , m_token(token)

@@ -368,9 +368,10 @@ void WindowDirectory::Read(::Window window, Property property)
     xcb_connection_t* xcb = m_connection.events().xcb();
     xcb_get_property_cookie_t cookie = xcb_get_property(xcb, 0, static_cast<xcb_window_t>(window),
         static_cast<xcb_atom_t>(atom), static_cast<xcb_atom_t>(type), 0, length);
-    m_connection.events().AwaitReply(cookie.sequence, [this, window, generation, property](void* reply, xcb_generic_error_t*) {
-        TakeReply(window, generation, property, reply);
-    });
+    m_connection.events().AwaitReply(
+        cookie.sequence, [this, window, generation, property](void* reply, xcb_generic_error_t*) {
+            TakeReply(window, generation, property, reply);
+        });
 }
 
 void WindowDirectory::TakeReply(::Window window, std::uint64_t generation, Property property, void* raw)
@@ -509,12 +510,6 @@ bool WindowDirectory::Settled() const
 {
     std::lock_guard lock(m_mutex);
     return m_reads == 0;
-}
-
-std::size_t WindowDirectory::size() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_entries.size();
 }
 
 }

@@ -29,9 +29,9 @@ class XConnection;
 // class is no class of the terminal's; a longer title matches no search by
 // title).
 //
-// This process's own windows are told to it directly, as they change:
-// its top-level windows are found through the process's own list, not
-// here; its message boxes are found here.
+// This process's own windows are told to it directly as they come and go,
+// never read back from the server: its top-level windows are found through
+// the process's own list, not here; its message boxes are found here.
 //
 // Lookups from any thread; changes on the display thread.
 class WindowDirectory {
@@ -42,8 +42,10 @@ public:
 
     explicit WindowDirectory(XConnection& connection);
 
-    // Display thread: watches the root and reads the windows there now.
+    // Before the display thread runs: watches the root and lists the
+    // windows there now.
     void Start();
+    // Display thread.
     void Handle(const XEvent& event);
 
     enum class OwnWindow {
@@ -70,7 +72,6 @@ public:
     // No property read is under way: the table holds what the events so
     // far have said.
     bool Settled() const;
-    std::size_t size() const;
 
 private:
     enum Property { kClass, kTitle, kPid, kProperties };

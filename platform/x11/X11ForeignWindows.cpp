@@ -226,8 +226,7 @@ bool X11ForeignWindows::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             // The receiver says at once whether the window's thread is hung
             // or only slow; a program that says nothing is stopped.
             std::uint64_t verdict_due = clock.Now() + std::min(timeout_ms / 10, kLongestVerdictWait);
-            while (send->verdict == ForeignSend::kNoVerdict && clock.Now() < verdict_due
-                && !ThreadStop::Requested()) {
+            while (send->verdict == ForeignSend::kNoVerdict && clock.Now() < verdict_due && !ThreadStop::Requested()) {
                 queue->ProcessSent();
                 take_replies();
                 if (send->verdict == ForeignSend::kNoVerdict)

@@ -12,8 +12,8 @@
 
 namespace ce {
 
-X11Stacking::X11Stacking(XConnection& connection, DisplayThread& thread, WindowQuery& query,
-    X11Windows& windows, X11MessageBoxes& boxes)
+X11Stacking::X11Stacking(
+    XConnection& connection, DisplayThread& thread, WindowQuery& query, X11Windows& windows, X11MessageBoxes& boxes)
     : m_connection(connection)
     , m_thread(thread)
     , m_query(query)

@@ -12,8 +12,7 @@
 
 namespace ce {
 
-X11Tools::X11Tools(
-    XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowQuery& query)
+X11Tools::X11Tools(XConnection& connection, const PixelFormat& format, DisplayThread& thread, WindowQuery& query)
     : m_connection(connection)
     , m_format(format)
     , m_thread(thread)

@@ -172,7 +172,8 @@ std::optional<std::string> XConnection::AtomName(Atom atom)
     std::free(error);
     if (!reply)
         return std::nullopt;
-    std::string name(xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+    std::string name(
+        xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
     std::lock_guard lock(m_names_mutex);
     m_names.Learn(atom, name);
     return name;
@@ -245,8 +246,8 @@ std::optional<RECT> XConnection::RectOnRoot(::Window window)
     xcb_connection_t* xcb = m_events->xcb();
     // Both asked before either answer is waited for.
     auto geometry_cookie = xcb_get_geometry(xcb, static_cast<xcb_drawable_t>(window));
-    auto place_cookie = xcb_translate_coordinates(
-        xcb, static_cast<xcb_window_t>(window), static_cast<xcb_window_t>(m_root), 0, 0);
+    auto place_cookie
+        = xcb_translate_coordinates(xcb, static_cast<xcb_window_t>(window), static_cast<xcb_window_t>(m_root), 0, 0);
     xcb_generic_error_t* geometry_error = nullptr;
     xcb_generic_error_t* place_error = nullptr;
     Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(xcb, geometry_cookie, &geometry_error));

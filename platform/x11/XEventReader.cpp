@@ -273,8 +273,7 @@ bool XEventReader::DeliverReply()
 bool XEventReader::Next(XEvent& event)
 {
     while (true) {
-        while (DeliverReply()) {
-        }
+        while (DeliverReply()) {}
         auto* raw = static_cast<xcb_generic_event_t*>(NextRaw());
         if (!raw)
             return false;

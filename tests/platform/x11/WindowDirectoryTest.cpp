@@ -198,8 +198,8 @@ TEST_F(WindowDirectory, OfTwoWindowsWithOneTitleTheOneOnTopIsFoundAsTheServerRes
         XRaiseWindow(display, raised);
         XSync(display, False);
         ASSERT_EQ(TopMostTitled(display, "Twin"), raised);
-        EXPECT_TRUE(testing_support::PumpUntil(
-            [&] { return reinterpret_cast<std::uintptr_t>(Find("Twin")) == raised; }));
+        EXPECT_TRUE(
+            testing_support::PumpUntil([&] { return reinterpret_cast<std::uintptr_t>(Find("Twin")) == raised; }));
     }
 }
 
@@ -243,8 +243,10 @@ TEST_F(WindowDirectory, WindowsBeyondWhatItKeepsAreStillFoundRight)
         SCOPED_TRACE(names[i].title.substr(0, 20));
         HWND by_class = FindWindowW(ce::WideFromUtf8(names[i].class_name).c_str(), nullptr);
         HWND by_title = Find(names[i].title);
-        EXPECT_EQ(by_class != nullptr && reinterpret_cast<std::uintptr_t>(by_class) == made[i], names[i].found_by_class);
-        EXPECT_EQ(by_title != nullptr && reinterpret_cast<std::uintptr_t>(by_title) == made[i], names[i].found_by_title);
+        EXPECT_EQ(
+            by_class != nullptr && reinterpret_cast<std::uintptr_t>(by_class) == made[i], names[i].found_by_class);
+        EXPECT_EQ(
+            by_title != nullptr && reinterpret_cast<std::uintptr_t>(by_title) == made[i], names[i].found_by_title);
     }
 
     // Far more windows than the directory keeps; a program that starts
