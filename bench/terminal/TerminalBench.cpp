@@ -227,15 +227,15 @@ int main(int argc, char** argv)
 
     std::printf("The sample terminal on a private Xvfb, %d runs:\n", runs);
     figures.Print("bare X client: start to window", "ms");
-    figures.Print("launcher: start to first paint", "ms", "at most 100 ms");
+    figures.Print("launcher: start to first paint", "ms", "at most 3 times the bare client");
     figures.Print("launcher: navigation data copy (its log)", "ms");
     figures.Print("termctl started for nothing", "ms");
     figures.Print("volume key (driver event) to the volume bar", "ms", "at most 30 ms");
     figures.Print("volume key (termctl key) to the volume bar", "ms", "at most 30 ms");
     figures.Print("termctl run: start to the program's window", "ms");
-    figures.Print("tap to the program's window: started", "ms");
+    figures.Print("tap to the program's window: started", "ms", "at most 1.1 times termctl run");
     figures.Print("tap to the program's window: brought forward", "ms");
-    figures.Print("launcher: peak resident memory", "MB", "at most 16 MB");
+    figures.Print("launcher: peak resident memory", "MB", "at most 12 MB");
     figures.Print("emulator: launcher start to first paint", "ms", "at most 100 ms more than straight");
     figures.Print("emulator: volume key (panel button) to the bar", "ms", "no slower than termctl key");
     figures.Print("emulator: volume key (termctl key) to the bar", "ms");

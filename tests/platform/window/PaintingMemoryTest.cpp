@@ -11,6 +11,14 @@ namespace {
 constexpr int kSide = 2000;
 constexpr long kFrameKilobytes = static_cast<long>(kSide) * kSide * 4 / 1024;
 
+// ThreadSanitizer's shadow memory, several times what the program touches,
+// is resident too, so that resident memory says nothing of the frames held.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kResidentMemoryIsOurs = false;
+#else
+constexpr bool kResidentMemoryIsOurs = true;
+#endif
+
 // Resident memory of this process in kilobytes.
 long ResidentKilobytes()
 {
@@ -49,6 +57,8 @@ LRESULT FramedWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // to draw anew serve the frame it composes.
 TEST(PaintingMemory, AWindowPaintedWholeThroughABackBufferHoldsOneFrame)
 {
+    if (!kResidentMemoryIsOurs)
+        GTEST_SKIP() << "resident memory under ThreadSanitizer holds its shadow memory";
     WNDCLASSW description {};
     description.lpfnWndProc = &FramedWindow;
     description.lpszClassName = u"FramedWindow";
