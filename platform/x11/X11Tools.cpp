@@ -9,6 +9,10 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
 
 namespace ce {
 
@@ -99,11 +103,35 @@ bool X11Tools::FakeTap(int x, int y)
 
 std::optional<bool> X11Tools::FakeTapOnce(int x, int y)
 {
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    // A bare XCB connection: the tap needs none of what Xlib sets up when
+    // it opens a display (its extensions, its keyboard, a graphics
+    // context), only the connection, one question for the input extension
+    // and one wait at the end.
+    int screen_number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen_number);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
         return std::nullopt;
-    bool done = SendPointer(display, DefaultScreen(display), x, y, true, true);
-    XCloseDisplay(display);
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int skip = 0; skip < screen_number && screens.rem > 0; ++skip)
+        xcb_screen_next(&screens);
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_test_id);
+    bool done = false;
+    if (screens.rem > 0 && extension && extension->present) {
+        xcb_window_t root = screens.data->root;
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(x),
+            static_cast<std::int16_t>(y), 0);
+        xcb_test_fake_input(connection, XCB_BUTTON_PRESS, XCB_BUTTON_INDEX_1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, XCB_BUTTON_INDEX_1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_input_focus_reply_t* reply
+            = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error);
+        done = reply && !error;
+        std::free(reply);
+        std::free(error);
+    }
+    xcb_disconnect(connection);
     return done;
 }
 
