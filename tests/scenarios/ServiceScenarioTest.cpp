@@ -146,7 +146,14 @@ TEST_F(ServiceScenario, TheLauncherSaysReadyPingsWhileItsLoopTurnsAndSaysStoppin
     std::string fifo = m_device.Host("kaTrip/VXRoad/Map/Held.dat").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(Termctl({ "post", "--class", "LAUNCHER", "WM_USER+2900", "0", "0" }).exit_code, 0);
-    ListenFor(kPingEvery + 200ms); // a ping on its way when the handler began
+    // The posts of the flood still queued come first: the handler begins
+    // when the pings stop, a ping interval and some without one (a ping
+    // on its way when it began may still come). Pings from anything but
+    // the loop would never stop.
+    bool stopped = false;
+    for (auto until = SteadyClock::now() + 10s; !stopped && SteadyClock::now() < until;)
+        stopped = Pings(ListenFor(kPingEvery + 200ms)) == 0;
+    ASSERT_TRUE(stopped) << "the pings went on while the backup pass was held";
     from = SteadyClock::now();
     std::vector<Notice> held = ListenFor(2 * kWatchdog);
     EXPECT_EQ(Pings(held), 0) << "no ping while the main thread is held: systemd would restart the launcher";
