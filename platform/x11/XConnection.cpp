@@ -31,6 +31,54 @@ struct FreeWithFree {
 template <typename T>
 using Owned = std::unique_ptr<T, FreeWithFree>;
 
+// The connections still open. The display backend is never destroyed, so
+// its connection is never closed, and a process that ends goes without the
+// round trip of XCloseDisplay: a server that finds the process gone while
+// it still holds requests of it drops them, and a message posted just
+// before the end never arrives. At the end each open connection waits for
+// the server to take what it was asked.
+class OpenConnections {
+public:
+    static OpenConnections& Instance()
+    {
+        // Never destroyed: the exit handler runs among the static
+        // destructors.
+        static OpenConnections& open = *new OpenConnections;
+        return open;
+    }
+
+    void Add(XConnection* connection)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_handler_set)
+            m_handler_set = std::atexit([] { Instance().SyncAll(); }) == 0;
+        m_connections.push_back(connection);
+    }
+
+    void Remove(XConnection* connection)
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase(m_connections, connection);
+    }
+
+private:
+    void SyncAll()
+    {
+        std::lock_guard lock(m_mutex);
+        for (XConnection* connection : m_connections) {
+            if (connection->lost())
+                continue;
+            XLockDisplay(connection->display());
+            XSync(connection->display(), False);
+            XUnlockDisplay(connection->display());
+        }
+    }
+
+    std::mutex m_mutex;
+    std::vector<XConnection*> m_connections;
+    bool m_handler_set { false };
+};
+
 }
 
 std::unique_ptr<XConnection> XConnection::Open(const std::string& name)
@@ -100,10 +148,12 @@ XConnection::XConnection(::Display* display)
         m_fixed_atoms[entries[i].name] = atoms[i];
         m_fixed_names[atoms[i]] = entries[i].name;
     }
+    OpenConnections::Instance().Add(this);
 }
 
 XConnection::~XConnection()
 {
+    OpenConnections::Instance().Remove(this);
     if (!m_lost)
         XCloseDisplay(m_display);
 }
