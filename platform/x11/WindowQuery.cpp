@@ -30,7 +30,7 @@ bool WindowQuery::IsTerminalWindow(::Window window)
     return None;
 }
 
-std::vector<::Window> WindowQuery::TopLevels()
+std::vector<::Window> WindowQuery::TopLevels(const std::function<bool(::Window)>& known)
 {
     std::vector<::Window> windows;
     auto tree = m_connection.QueryTree(m_connection.root());
@@ -38,7 +38,8 @@ std::vector<::Window> WindowQuery::TopLevels()
         return windows;
     // The server lists children bottom-most first.
     for (auto child = tree->children.rbegin(); child != tree->children.rend(); ++child) {
-        ::Window window = IsTerminalWindow(*child) ? *child : ClientBelow(*child, kFrameDepth);
+        ::Window window
+            = (known && known(*child)) || IsTerminalWindow(*child) ? *child : ClientBelow(*child, kFrameDepth);
         if (window != None)
             windows.push_back(window);
     }

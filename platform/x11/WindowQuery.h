@@ -46,8 +46,10 @@ public:
 
     explicit WindowQuery(XConnection& connection);
 
-    // Top of the stack first.
-    std::vector<::Window> TopLevels();
+    // Top of the stack first. A child of the root that `known` says is a
+    // window of the terminal (one of this process's own) is taken without
+    // a question to the server.
+    std::vector<::Window> TopLevels(const std::function<bool(::Window)>& known = {});
     // None for a window with no class, or one longer than a class of the
     // device.
     std::optional<TerminalWindow> Describe(::Window window);

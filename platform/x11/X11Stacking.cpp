@@ -97,7 +97,10 @@ std::vector<DisplayStacking::StackedWindow> X11Stacking::StackingOrder()
     m_thread.Call([&] {
         if (m_connection.lost())
             return;
-        for (::Window window : m_query.TopLevels()) {
+        // This process's own windows carry the terminal's mark: only
+        // other programs' windows are asked about.
+        auto own = [this](::Window window) { return m_windows.Find(window) != nullptr; };
+        for (::Window window : m_query.TopLevels(own)) {
             // Message boxes are the display's own.
             if (m_boxes.Contains(window))
                 continue;
