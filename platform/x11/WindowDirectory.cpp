@@ -130,20 +130,13 @@ void WindowDirectory::Handle(const XEvent& event)
             AddRootChild(event.xcreatewindow.window, true);
         break;
     case DestroyNotify:
-        // A child of the root is told of twice, as itself and as the root's
-        // child; the root's telling keeps the stack.
-        if (event.xdestroywindow.event == root) {
+        // A child of the root is told of twice, as itself and then as the
+        // root's child. It is forgotten at the first telling, which also
+        // fails the sends to it, so that nothing finds it once a send to
+        // it has failed; the root's telling takes it off the stack.
+        if (event.xdestroywindow.event == root)
             RemoveRootChild(event.xdestroywindow.window);
-            Destroyed(event.xdestroywindow.window);
-        } else {
-            bool root_child = false;
-            {
-                std::lock_guard lock(m_mutex);
-                root_child = std::find(m_stack.begin(), m_stack.end(), event.xdestroywindow.window) != m_stack.end();
-            }
-            if (!root_child)
-                Destroyed(event.xdestroywindow.window);
-        }
+        Destroyed(event.xdestroywindow.window);
         break;
     case ReparentNotify:
         Reparented(event.xreparent.window, event.xreparent.parent, event.xreparent.event);

@@ -11,12 +11,17 @@
 
 #include "platform/core/WideString.h"
 #include "platform/window/WindowApi.h"
+#include "platform/x11/WindowDirectory.h"
+#include "platform/x11/X11Handles.h"
+#include "platform/x11/XConnection.h"
+#include "platform/x11/XEventReader.h"
 #include "support/TempDevice.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -270,6 +277,54 @@ TEST_F(WindowDirectory, WindowsBeyondWhatItKeepsAreStillFoundRight)
     for (::Window window : made)
         XDestroyWindow(display, window);
     XSync(display, False);
+}
+
+// A directory on a connection of the test's own, fed its events one at a
+// time as the display thread feeds them: a window that ends is told of
+// twice, on itself and then as a child of the root, and a send to it fails
+// at the first; by then nothing finds it any more.
+TEST_F(WindowDirectory, AWindowThatEndsIsForgottenAtTheFirstTellingOfIt)
+{
+    auto connection = ce::XConnection::Open("");
+    ASSERT_TRUE(connection);
+    ce::WindowDirectory directory(*connection);
+    directory.Start();
+    // Handles events until `done` holds after one of them (or with none
+    // waiting, given null).
+    auto handle_until = [&](const std::function<bool(const XEvent*)>& done) {
+        auto until = std::chrono::steady_clock::now() + kServerPatience;
+        while (std::chrono::steady_clock::now() < until) {
+            connection->Flush();
+            XEvent event;
+            while (connection->events().Next(event)) {
+                directory.Handle(event);
+                if (done(&event))
+                    return true;
+            }
+            if (done(nullptr))
+                return true;
+            pollfd fd { connection->fd(), POLLIN, 0 };
+            poll(&fd, 1, 20);
+        }
+        return false;
+    };
+
+    testing_support::PeerProcess peer("EndingPeer", "EndingPeer");
+    ASSERT_TRUE(peer.hwnd());
+    const ::Window window = ce::XWindowOf(peer.hwnd());
+    auto found = [&] {
+        auto result = directory.Find(std::nullopt, u"EndingPeer");
+        return result && result->window == window;
+    };
+    ASSERT_TRUE(handle_until([&](const XEvent*) { return found(); }));
+
+    peer.process().Kill();
+    ASSERT_TRUE(handle_until([&](const XEvent* event) {
+        return event && event->type == DestroyNotify && event->xdestroywindow.window == window
+            && event->xdestroywindow.event == window;
+    })) << "the window's own telling of its end";
+    EXPECT_FALSE(found());
+    EXPECT_EQ(directory.Contains(window), std::optional<bool>(false));
 }
 
 }
