@@ -1,7 +1,8 @@
 #pragma once
 
+#include "XServerProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 namespace testing_support {
 
@@ -16,11 +17,10 @@ public:
     XephyrServer& operator=(const XephyrServer&) = delete;
 
     // Its own display, where the terminal's programs go.
-    const std::string& display() const { return m_display; }
+    const std::string& display() const { return m_server.display; }
 
 private:
-    pid_t m_pid { -1 };
-    std::string m_display;
+    XServerProcess m_server;
 };
 
 }
