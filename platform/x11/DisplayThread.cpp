@@ -12,11 +12,13 @@ DisplayThread::DisplayThread(XConnection& connection)
     : m_connection(connection)
 {
     m_connection.events().WakeThrough(&m_wake);
+    m_connection.KeepOrderWith(this);
 }
 
 DisplayThread::~DisplayThread()
 {
     Stop();
+    m_connection.KeepOrderWith(nullptr);
     m_connection.events().WakeThrough(nullptr);
 }
 
@@ -47,8 +49,18 @@ void DisplayThread::Submit(std::function<void()> work)
     {
         std::lock_guard lock(m_mutex);
         m_work.push_back(std::move(work));
+        ++m_unfinished;
     }
     m_wake.Signal();
+}
+
+bool DisplayThread::WorkUnfinished()
+{
+    if (m_unfinished.load() == 0)
+        return false;
+    // A stopped thread runs nothing more.
+    std::lock_guard lock(m_mutex);
+    return !m_stopping;
 }
 
 void DisplayThread::Call(const std::function<void()>& work)
@@ -82,6 +94,7 @@ void DisplayThread::RunSubmitted()
             m_work.pop_front();
         }
         work();
+        --m_unfinished;
     }
 }
 

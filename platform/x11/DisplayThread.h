@@ -37,6 +37,10 @@ public:
     void Stop();
 
     void Submit(std::function<void()> work);
+    // Whether work submitted so far is still to run or running: a request
+    // made straight on the connection now could reach the server before
+    // what that work asks for.
+    bool WorkUnfinished();
     // Runs `work` on the display thread and waits for it; at once when
     // called there.
     void Call(const std::function<void()>& work);
@@ -69,6 +73,8 @@ private:
     WakeEvent m_wake;
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_work;
+    // Submitted and not yet done.
+    std::atomic<int> m_unfinished { 0 };
     bool m_stopping { false };
     std::atomic<bool> m_polling { false };
     std::thread m_thread;

@@ -1,5 +1,6 @@
 #include "platform/x11/XConnection.h"
 
+#include "platform/x11/DisplayThread.h"
 #include "platform/x11/XErrorTrap.h"
 #include "platform/x11/XEventReader.h"
 
@@ -176,6 +177,12 @@ void XConnection::MakeRequests(const std::function<void()>& requests)
 {
     if (m_lost)
         return;
+    // A window raised or shown a moment ago by this thread is raised or
+    // shown before a program told of it looks.
+    if (m_thread && !m_thread->IsCurrent() && m_thread->WorkUnfinished()) {
+        m_thread->Call([&] { MakeRequests(requests); });
+        return;
+    }
     XLockDisplay(m_display);
     requests();
     Flush();

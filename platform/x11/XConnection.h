@@ -16,6 +16,7 @@
 
 namespace ce {
 
+class DisplayThread;
 class XEventReader;
 
 // The atoms of the terminal's window protocol and of the standards it
@@ -55,7 +56,8 @@ struct XAtoms {
 // One connection to the X server. The display thread reads its events and
 // makes most requests; other threads make theirs through MakeRequests
 // (Xlib locks the connection for each call), which is how a post or a send
-// leaves without waiting for the display thread. Property helpers make
+// leaves without waiting for the display thread, unless work handed to
+// that thread before is still to be done: the requests then go after it. Property helpers make
 // requests without trapping errors: callers put them inside an XErrorTrap.
 class XConnection {
 public:
@@ -83,6 +85,8 @@ public:
     // Requests from any thread, sent before this returns. On the display
     // thread too, where they then need not wait for its next flush.
     void MakeRequests(const std::function<void()>& requests);
+    // The thread that serves the connection, or none.
+    void KeepOrderWith(DisplayThread* thread) { m_thread = thread; }
 
     // Any thread.
     Atom Intern(const std::string& name);
@@ -143,6 +147,7 @@ private:
     ::Window m_root { None };
     XAtoms m_atoms;
     std::unique_ptr<XEventReader> m_events;
+    DisplayThread* m_thread { nullptr };
     ::Window m_id_base { 0 };
     ::Window m_id_mask { 0 };
     std::atomic<bool> m_lost { false };

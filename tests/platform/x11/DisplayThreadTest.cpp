@@ -9,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,44 @@ TEST(DisplayThread, HandlesEveryEventThatArrivesWithoutWaitingForAnotherWakeUp)
     thread.reset();
     XDestroyWindow(display, window);
     XSync(display, False);
+}
+
+// A thread that handed the display thread a request and then makes one
+// of its own straight on the connection: the server takes them in that
+// order, however long the display thread takes to get to the first.
+TEST(DisplayThread, RequestsMadeStraightGoAfterWorkHandedOverBefore)
+{
+    auto connection = ce::XConnection::Open("");
+    ASSERT_TRUE(connection);
+    ::Display* observer = XOpenDisplay(nullptr);
+    ASSERT_NE(observer, nullptr);
+    // Client messages to a window go to the client that made it.
+    ::Window window = XCreateSimpleWindow(observer, DefaultRootWindow(observer), 0, 0, 1, 1, 0, 0, 0);
+    Atom kind = XInternAtom(observer, "_W32_TEST_ORDER", False);
+    XSync(observer, False);
+    auto thread = std::make_unique<ce::DisplayThread>(*connection);
+    thread->Start([](XEvent&) {});
+
+    auto send = [&](long number) {
+        long values[5] = { number, 0, 0, 0, 0 };
+        connection->SendClientMessage(window, kind, values);
+    };
+    thread->Submit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        send(1);
+    });
+    connection->MakeRequests([&] { send(2); });
+
+    std::vector<long> arrived;
+    while (arrived.size() < 2) {
+        XEvent event;
+        XNextEvent(observer, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == kind)
+            arrived.push_back(event.xclient.data.l[0]);
+    }
+    EXPECT_EQ(arrived, (std::vector<long> { 1, 2 }));
+    thread.reset();
+    XCloseDisplay(observer);
 }
 
 }
