@@ -7,8 +7,8 @@
 //   - a volume key to the volume bar on the screen, as the key driver hands
 //     it over and from termctl key, against starting termctl for nothing;
 //   - a tap on an item to its program's window in front, when the tap
-//     starts the program and when it brings it forward, against starting a
-//     program with termctl run;
+//     starts the program and when it brings it forward, against starting
+//     the same program with termctl run;
 //   - the launcher's peak resident memory;
 //   - on a desktop, the launcher in the terminal's window (a nested X
 //     server) against the same start straight on an X server, and a volume
@@ -115,7 +115,6 @@ void MeasureOnce(const ScreenProbe& probe, const std::string& self, Figures& fig
     const std::uint32_t background = PictureColour((images + u"launcher_bg.bmp").c_str(), kBackgroundX, kBackgroundY);
     const std::uint32_t home_bar = PictureColour((images + u"launcher_bg.bmp").c_str(), kBadgeX, kBadgeY);
     const std::uint32_t messages = PictureColour(u"\\ResidentFlash\\programs\\res\\TextInbox.bmp", kBadgeX, kBadgeY);
-    const std::uint32_t settings = PictureColour(u"\\ResidentFlash\\programs\\res\\Setup.bmp", kBadgeX, kBadgeY);
     const std::uint32_t segment = PictureColour((images + u"vol_gage_11.bmp").c_str(), 11, 21);
 
     Clock::time_point start = Clock::now(), seen;
@@ -155,11 +154,14 @@ void MeasureOnce(const ScreenProbe& probe, const std::string& self, Figures& fig
         if (probe.WaitForPixel(kBadgeX, kBadgeY, messages, kPatience, seen))
             figures.Add("tap to the program's window: brought forward", Millis(seen - start));
     }
+    // The reference: the same program ended and started again by termctl.
     Run(Termctl(root, { "key", "launcher" }));
+    Run(Termctl(root, { "post", "--class", "TextInbox", "WM_CLOSE", "0", "0" }));
+    std::this_thread::sleep_for(milliseconds(100));
     if (probe.WaitForPixel(kBadgeX, kBadgeY, home_bar, kPatience, seen)) {
         start = Clock::now();
-        Run(Termctl(root, { "run", "\\ResidentFlash\\programs\\Setup.exe" }));
-        if (probe.WaitForPixel(kBadgeX, kBadgeY, settings, kPatience, seen))
+        Run(Termctl(root, { "run", "\\ResidentFlash\\programs\\TextInbox.exe" }));
+        if (probe.WaitForPixel(kBadgeX, kBadgeY, messages, kPatience, seen))
             figures.Add("termctl run: start to the program's window", Millis(seen - start));
     }
 
