@@ -589,6 +589,66 @@ bool BmpRows::Decode(const std::function<std::size_t(std::uint8_t*, std::size_t)
     return DecodePlain(m_layout->header, m_layout->palette, read, out);
 }
 
+bool BmpRows::opaque() const
+{
+    const Header& header = m_layout->header;
+    return header.bits <= 24 || ChannelsOf(header).alpha.mask == 0;
+}
+
+bool BmpRows::DecodeRows(const ReadAt& read_at, int first, int count, int first_column, int columns,
+    const std::function<std::uint32_t*(int)>& row_out) const
+{
+    const Header& header = m_layout->header;
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
+    if (!opaque() || first < 0 || count <= 0 || first + count > height || first_column < 0 || columns <= 0
+        || first_column + columns > width)
+        return false;
+    const Channels channels = ChannelsOf(header);
+    const bool native = IsNativeLayout(header, channels);
+    AlphaSeen unused;
+    const std::size_t stride = StrideOf(header);
+    constexpr std::size_t kPiece = 64 * 1024;
+    const int rows_a_piece = static_cast<int>(std::max<std::size_t>(1, kPiece / stride));
+    std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[stride * static_cast<std::size_t>(std::min(rows_a_piece, count))]);
+    // A row is decoded whole, into the destination itself when it takes
+    // the whole row.
+    std::unique_ptr<std::uint32_t[]> whole_row(columns < width ? new std::uint32_t[static_cast<std::size_t>(width)] : nullptr);
+    // The file's rows of the picture's rows [first, first + count) lie
+    // together, bottom-up files in the opposite order.
+    const int file_first = header.top_down ? first : height - (first + count);
+    for (int done = 0; done < count; done += rows_a_piece) {
+        const int rows = std::min(rows_a_piece, count - done);
+        const int file_row = file_first + done;
+        const std::size_t wanted = stride * static_cast<std::size_t>(rows);
+        std::size_t got = 0;
+        while (got < wanted) {
+            std::size_t more = read_at(header.data_offset + static_cast<std::uint64_t>(file_row) * stride + got,
+                piece.get() + got, wanted - got);
+            if (more == 0)
+                return false;
+            got += more;
+        }
+        for (int i = 0; i < rows; ++i) {
+            const int picture_row = header.top_down ? file_row + i : height - 1 - (file_row + i);
+            const std::uint8_t* src = piece.get() + static_cast<std::size_t>(i) * stride;
+            std::uint32_t* target = row_out(picture_row);
+            std::uint32_t* dst = whole_row ? whole_row.get() : target;
+            if (header.bits <= 8)
+                DecodeIndexedRow(src, dst, width, header.bits, m_layout->palette);
+            else if (header.bits == 24)
+                DecodeRgbRow(src, dst, width);
+            else if (native)
+                DecodeNativeRow(src, dst, width, false, unused);
+            else
+                DecodeMaskedRow(src, dst, width, header.bits, channels, unused);
+            for (int x = 0; x < columns; ++x)
+                target[x] = dst[first_column + x] & 0x00FFFFFF;
+        }
+    }
+    return true;
+}
+
 bool BmpDecoder::Decode(Bytes data, DecodedImage& out)
 {
     Header header;

@@ -48,6 +48,20 @@ public:
     // once none are left (and Decode then fails).
     bool Decode(const std::function<std::size_t(std::uint8_t*, std::size_t)>& read, DecodedImage& out) const;
 
+    // Whether every pixel is opaque, whatever the rows hold: the format has
+    // no alpha.
+    bool opaque() const;
+    // Rows [first, first + count) of the picture, counted from its top,
+    // decoded straight into `row_out(row)` as opaque 0x00RRGGBB pixels,
+    // columns [first_column, first_column + columns) of each, without room
+    // taken for the whole picture: the bytes of the file's rows are read
+    // a piece at a time through `read_at`, which fills a buffer from a
+    // place in the file and tells how many bytes it gave. For opaque()
+    // pictures only; false when the file gives fewer bytes than its rows.
+    using ReadAt = std::function<std::size_t(std::uint64_t, std::uint8_t*, std::size_t)>;
+    bool DecodeRows(const ReadAt& read_at, int first, int count, int first_column, int columns,
+        const std::function<std::uint32_t*(int)>& row_out) const;
+
 private:
     struct Layout;
     explicit BmpRows(std::shared_ptr<const Layout> layout)

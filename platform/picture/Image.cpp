@@ -251,6 +251,19 @@ struct Image::PendingRows {
     PendingRows(const PendingRows&) = delete;
     PendingRows& operator=(const PendingRows&) = delete;
 
+    // Up to `wanted` bytes from `offset`; how many were read.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t wanted) const
+    {
+        LONG high = static_cast<LONG>(offset >> 32);
+        if (SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER
+            && GetLastError() != ERROR_SUCCESS)
+            return 0;
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, static_cast<DWORD>(wanted), &got, nullptr))
+            return 0;
+        return got;
+    }
+
     // The rows decoded as they are read; false when the file no longer
     // holds them all.
     bool Read(const BmpRows& layout, DecodedImage& out) const
@@ -383,14 +396,55 @@ std::span<const Image::Span> Image::RowSpans(int row) const
 void Image::Destroy()
 {
     m_pending.reset();
+    m_drawn_from_file = false;
     m_image = DecodedImage();
     m_spans.clear();
     m_row_spans.clear();
     m_format = FormatUnknown;
 }
 
+std::optional<bool> Image::DrawFromFile(HDC hdc, int x, int y, int width, int height) const
+{
+    if (!m_pending || m_drawn_from_file || !m_pending->rows->opaque())
+        return std::nullopt;
+    if ((width >= 0 && width != m_image.width) || (height >= 0 && height != m_image.height))
+        return std::nullopt;
+    auto dc = DcFromHandle(hdc);
+    Surface* target = dc ? dc->surface() : nullptr;
+    if (!target)
+        return std::nullopt;
+    // A screen's background, drawn once at start and rarely again: the
+    // first paint needs no room for a copy of it nor a pass to make one.
+    m_drawn_from_file = true;
+    const RECT dest { x, y, x + m_image.width, y + m_image.height };
+    Region clip = dc->EffectiveClip();
+    clip.Intersect(dest);
+    const PendingRows& pending = *m_pending;
+    auto read_at = [&pending](std::uint64_t offset, std::uint8_t* buffer, std::size_t wanted) {
+        return pending.ReadAt(offset, buffer, wanted);
+    };
+    for (const RECT& piece : clip.rects()) {
+        target->WillOverwrite(piece);
+        bool read = pending.rows->DecodeRows(read_at, static_cast<int>(piece.top - y),
+            static_cast<int>(piece.bottom - piece.top), static_cast<int>(piece.left - x),
+            static_cast<int>(piece.right - piece.left),
+            [&](int row) { return target->Row(static_cast<int>(row + y)) + piece.left; });
+        if (!read) {
+            // The file lost rows after it was checked, as in Decoded.
+            m_pending.reset();
+            m_image = DecodedImage();
+            m_format = FormatUnknown;
+            return false;
+        }
+        dc->NoteDrawn(piece);
+    }
+    return true;
+}
+
 bool Image::Draw(HDC hdc, int x, int y, int width, int height) const
 {
+    if (std::optional<bool> drawn = DrawFromFile(hdc, x, y, width, height))
+        return *drawn;
     Decoded();
     auto dc = DcFromHandle(hdc);
     if (!dc || !IsValid())

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,8 +34,12 @@ public:
     // decoding fail, and its rows are read from the file kept open when
     // the picture is first drawn or looked at: most pictures a screen
     // loads (its pressed and disabled looks) are never drawn, and cost
-    // neither memory nor time that way. A file replaced meanwhile is still
-    // read as it was, since it stays open.
+    // neither memory nor time that way. An opaque one drawn unscaled is
+    // decoded straight into the surface the first time, and read again
+    // for the copy it keeps when it is drawn again: a screen's background,
+    // drawn at start, costs its first paint neither that copy nor a pass
+    // to make it. A file replaced meanwhile is still read as it was, since
+    // it stays open; one cut short in place shows nothing from then on.
     bool Load(LPCWSTR path, int format);
 
     bool IsValid() const { return m_image.width > 0 && (m_pending || !m_image.pixels.empty()); }
@@ -68,6 +73,11 @@ private:
     Check CheckRowsLater(LPCWSTR path);
     // The decoded picture, its rows read first when they are still due.
     const DecodedImage& Decoded() const;
+    // The first draw of an opaque bitmap whose rows are still due, unscaled:
+    // its rows are decoded straight into the surface, and kept only when it
+    // is drawn again. None when it is not such a draw; false when the file
+    // no longer holds the rows.
+    std::optional<bool> DrawFromFile(HDC hdc, int x, int y, int width, int height) const;
     void Keep(DecodedImage decoded, int format) const;
 
     // A stretch [begin, end) of a row of a picture with alpha: its pixels
@@ -88,6 +98,8 @@ private:
     mutable int m_format { FormatUnknown };
     // The open file and where the rows lie, until they are read.
     mutable std::shared_ptr<PendingRows> m_pending;
+    // Drawn once straight from the file already.
+    mutable bool m_drawn_from_file { false };
     // Row y's spans are m_spans[m_row_spans[y], m_row_spans[y + 1]).
     mutable std::vector<Span> m_spans;
     mutable std::vector<std::uint32_t> m_row_spans;

@@ -339,6 +339,72 @@ TEST_F(PictureFiles, ABitmapChangedAfterItsLoadShowsAsItWasOrNotAtAll)
     EXPECT_FALSE(cut.Draw(untouched.dc(), 0, 0, 16, 8));
     EXPECT_FALSE(cut.IsValid());
     EXPECT_EQ(untouched.surface().Pixel(0, 0), 0x010203u);
+
+    // Drawn once straight from its file, an opaque bitmap reads it again
+    // for the copy it keeps: cut short in between, it shows nothing.
+    Image drawn_once;
+    ASSERT_TRUE(Load(drawn_once, "quadrants24.bmp", u"\\once.bmp", Image::FormatBmp));
+    Canvas first(16, 8, RGB(0, 0, 0));
+    EXPECT_TRUE(drawn_once.Draw(first.dc(), 0, 0, 16, 8));
+    EXPECT_TRUE(MatchesGolden(first.surface(), Golden("quadrants.png")));
+    std::filesystem::resize_file(m_device.root() / "once.bmp", BmpCut(ReadHost(Fixture("quadrants24.bmp"))));
+    Canvas second(16, 8, RGB(1, 2, 3));
+    EXPECT_FALSE(drawn_once.Draw(second.dc(), 0, 0, 16, 8));
+    EXPECT_FALSE(drawn_once.IsValid());
+    EXPECT_EQ(second.surface().Pixel(0, 0), 0x010203u);
+}
+
+// The first unscaled draw of an opaque bitmap decodes its rows from the
+// file straight into the surface; the draws after it use the copy decoded
+// then. Both give what drawing the decoded picture gives, in every layout
+// of rows, clipped and partly outside the surface alike.
+TEST_F(PictureFiles, AnOpaqueBitmapDrawsAlikeFromItsFileAndFromItsDecodedCopy)
+{
+    // Every pixel its own colour: a row or a column out of place shows.
+    ce::DecodedImage unique;
+    unique.width = 37;
+    unique.height = 23;
+    for (int y = 0; y < unique.height; ++y) {
+        for (int x = 0; x < unique.width; ++x)
+            unique.pixels.push_back(0xFF000000u | static_cast<std::uint32_t>(x * 6) << 16
+                | static_cast<std::uint32_t>(y * 11) << 8 | static_cast<std::uint32_t>(x + y));
+    }
+    std::vector<std::uint8_t> bytes = ce::BmpEncoder::Encode(unique);
+    m_device.WriteFile("unique.bmp", std::string(bytes.begin(), bytes.end()));
+    for (const char* fixture : { "quadrants16.bmp", "quadrants8_topdown.bmp", "quadrants4.bmp", "halves1.bmp" })
+        m_device.WriteFile(fixture, ReadHost(Fixture(fixture)));
+
+    struct Placement {
+        int x, y;
+        RECT clip; // empty: no clip
+    };
+    const Placement placements[] = { { 0, 0, {} }, { -5, 3, { 2, 1, 30, 9 } }, { 4, -2, {} } };
+    auto draw = [](const Image& image, const Placement& at) {
+        Canvas canvas(40, 26, RGB(1, 2, 3));
+        if (!ce::IsRectEmpty(at.clip))
+            IntersectClipRect(canvas.dc(), at.clip.left, at.clip.top, at.clip.right, at.clip.bottom);
+        EXPECT_TRUE(image.Draw(canvas.dc(), at.x, at.y, -1, -1));
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 26; ++y) {
+            for (int x = 0; x < 40; ++x)
+                pixels.push_back(canvas.surface().Pixel(x, y));
+        }
+        return pixels;
+    };
+    for (const char16_t* name :
+        { u"\\unique.bmp", u"\\quadrants16.bmp", u"\\quadrants8_topdown.bmp", u"\\quadrants4.bmp", u"\\halves1.bmp" }) {
+        for (const Placement& at : placements) {
+            SCOPED_TRACE(ce::Utf8FromWide(name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+            Image decoded;
+            ASSERT_TRUE(decoded.Load(name, Image::FormatBmp));
+            ASSERT_GT(decoded.pixels().width, 0);
+            const std::vector<std::uint32_t> expected = draw(decoded, at);
+            Image from_file;
+            ASSERT_TRUE(from_file.Load(name, Image::FormatBmp));
+            EXPECT_EQ(draw(from_file, at), expected) << "the first draw, from the file";
+            EXPECT_EQ(draw(from_file, at), expected) << "the next, from the decoded copy";
+        }
+    }
 }
 
 // Resident memory of this process in kilobytes.
