@@ -42,16 +42,18 @@ HWND NextInOrder(const std::vector<DisplayStacking::StackedWindow>& order, HWND 
     return from_top == order.end() ? nullptr : from_top->hwnd;
 }
 
-// This process's own order, when the display knows no other.
+// This process's own order, when the display knows no other: the same rule
+// over its own windows.
 HWND NextOfThisProcess(HWND hwnd)
 {
-    WindowManager& manager = WindowManager::Instance();
-    auto lock = manager.Lock();
-    for (const auto& window : manager.TopLevel(lock)) {
-        if (window->hwnd != hwnd && CanActivate(lock, window))
-            return window->hwnd;
+    std::vector<DisplayStacking::StackedWindow> order;
+    {
+        WindowManager& manager = WindowManager::Instance();
+        auto lock = manager.Lock();
+        for (const auto& window : manager.TopLevel(lock))
+            order.push_back(DisplayStacking::StackedWindow { window->hwnd, window->visible() });
     }
-    return nullptr;
+    return NextInOrder(order, hwnd);
 }
 
 // The focus leaves this process for `receiver` (another program's window,

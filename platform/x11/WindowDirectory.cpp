@@ -395,6 +395,7 @@ void WindowDirectory::TakeReply(::Window window, std::uint64_t generation, Prope
             // A class longer than the device allows is none of the
             // terminal's.
             entry.has_class = text && reply->bytes_after == 0 && name.size() <= kMaxClass;
+            entry.marked = reply && reply->type != XCB_NONE;
             entry.class_name = entry.has_class ? FoldedCopy(name) : WString();
             break;
         }
@@ -503,6 +504,23 @@ bool WindowDirectory::Settled() const
 {
     std::lock_guard lock(m_mutex);
     return m_reads == 0;
+}
+
+bool WindowDirectory::OnlyOwnTerminalWindows() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_have_tree || m_untracked > 0 || m_rereading)
+        return false;
+    for (::Window child : m_stack) {
+        // A window that went is forgotten before its place in the stack.
+        auto found = m_entries.find(ClientOf(child));
+        if (found == m_entries.end())
+            continue;
+        const Entry& entry = found->second;
+        if (!entry.own && (entry.marked || entry.reading[kClass]))
+            return false;
+    }
+    return true;
 }
 
 }

@@ -72,6 +72,12 @@ public:
     // No property read is under way: the table holds what the events so
     // far have said.
     bool Settled() const;
+    // Any thread. No window of another program below the root is one of
+    // the terminal's, as far as the events so far have told: none carries
+    // the terminal's class, whatever its length or type, and none is
+    // still being read. False when the table cannot tell (no list of the
+    // root's children yet, or more windows than it keeps).
+    bool OnlyOwnTerminalWindows() const;
 
 private:
     enum Property { kClass, kTitle, kPid, kProperties };
@@ -81,6 +87,8 @@ private:
         bool own { false };
         OwnWindow own_kind { OwnWindow::Listed };
         bool has_class { false };
+        // It carries the terminal's class property at all.
+        bool marked { false };
         bool title_too_long { false };
         // Folded to one case: searches compare without regard to case.
         WString class_name;

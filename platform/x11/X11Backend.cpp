@@ -46,7 +46,7 @@ X11Backend::X11Backend(std::unique_ptr<XConnection> connection, PixelFormat form
     SIZE screen_size { DisplayWidth(x.display(), x.screen()), DisplayHeight(x.display(), x.screen()) };
     m_boxes = std::make_unique<X11MessageBoxes>(x, m_format, *m_thread, *m_windows, *m_directory, screen_size);
     m_screen = std::make_unique<X11Screen>(x, m_format, *m_thread, *m_windows, *m_boxes, screen_size);
-    m_stacking = std::make_unique<X11Stacking>(x, *m_thread, *m_query, *m_windows, *m_boxes);
+    m_stacking = std::make_unique<X11Stacking>(x, *m_thread, *m_query, *m_directory, *m_windows, *m_boxes);
     m_sends = std::make_unique<X11Sends>(x, m_format);
     m_incoming = std::make_unique<X11IncomingMessages>(x, *m_thread, *m_windows, *m_boxes);
     m_foreign = std::make_unique<X11ForeignWindows>(x, *m_thread, *m_directory, *m_query, *m_windows, *m_sends);

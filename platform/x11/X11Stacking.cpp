@@ -2,6 +2,7 @@
 
 #include "platform/window/ForeignMessages.h"
 #include "platform/x11/DisplayThread.h"
+#include "platform/x11/WindowDirectory.h"
 #include "platform/x11/WindowQuery.h"
 #include "platform/x11/X11Handles.h"
 #include "platform/x11/X11MessageBoxes.h"
@@ -12,11 +13,12 @@
 
 namespace ce {
 
-X11Stacking::X11Stacking(
-    XConnection& connection, DisplayThread& thread, WindowQuery& query, X11Windows& windows, X11MessageBoxes& boxes)
+X11Stacking::X11Stacking(XConnection& connection, DisplayThread& thread, WindowQuery& query, WindowDirectory& directory,
+    X11Windows& windows, X11MessageBoxes& boxes)
     : m_connection(connection)
     , m_thread(thread)
     , m_query(query)
+    , m_directory(directory)
     , m_windows(windows)
     , m_boxes(boxes)
     , m_window_manager(connection.HasWindowManager())
@@ -94,6 +96,12 @@ void X11Stacking::Focus(HWND hwnd)
 std::vector<DisplayStacking::StackedWindow> X11Stacking::StackingOrder()
 {
     std::vector<StackedWindow> order;
+    // With no window of another program of the terminal on the server, the
+    // order is this process's own, which it keeps itself: no question for
+    // the server, which may still be busy making the windows just asked
+    // for. A window manager may order frames its own way.
+    if (!m_window_manager && m_directory.OnlyOwnTerminalWindows())
+        return order;
     m_thread.Call([&] {
         if (m_connection.lost())
             return;

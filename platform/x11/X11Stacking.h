@@ -7,6 +7,7 @@
 namespace ce {
 
 class DisplayThread;
+class WindowDirectory;
 class WindowQuery;
 class X11MessageBoxes;
 class X11Windows;
@@ -20,8 +21,8 @@ class XConnection;
 // are called from any thread; the Handle* ones run on the display thread.
 class X11Stacking : public DisplayStacking {
 public:
-    X11Stacking(XConnection& connection, DisplayThread& thread, WindowQuery& query, X11Windows& windows,
-        X11MessageBoxes& boxes);
+    X11Stacking(XConnection& connection, DisplayThread& thread, WindowQuery& query, WindowDirectory& directory,
+        X11Windows& windows, X11MessageBoxes& boxes);
 
     void WindowRaised(HWND hwnd) override;
     void WindowRestacked(HWND hwnd, bool topmost, HWND insert_after) override;
@@ -37,6 +38,7 @@ private:
     XConnection& m_connection;
     DisplayThread& m_thread;
     WindowQuery& m_query;
+    WindowDirectory& m_directory;
     X11Windows& m_windows;
     X11MessageBoxes& m_boxes;
     bool m_window_manager { false };

@@ -161,6 +161,22 @@ TEST(Activation, HidingTheActiveWindowActivatesTheNextOne)
     EXPECT_FALSE(IsWindowVisible(popup));
 }
 
+// As on Windows, activation goes to the window below the one that goes,
+// not to the one on top.
+TEST(Activation, HidingTheActiveWindowActivatesTheOneBelowIt)
+{
+    MessageRecorder recorder;
+    HWND bottom = recorder.Create(u"Bottom", WS_VISIBLE);
+    HWND middle = recorder.Create(u"Middle", WS_VISIBLE);
+    HWND top = recorder.Create(u"Top", WS_VISIBLE);
+    ASSERT_EQ(GetActiveWindow(), top);
+    // The bottom window raised without taking activation: the active
+    // window is in the middle now.
+    SetWindowPos(bottom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(top, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), middle);
+}
+
 TEST(Activation, TopmostWindowsStayAboveInFindOrder)
 {
     MessageRecorder recorder;

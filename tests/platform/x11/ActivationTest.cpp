@@ -113,6 +113,20 @@ TEST_F(Activation, AnotherProgramInFrontStaysThereWhenOurTopMostPopupGoes)
     EXPECT_NE(ScreenPixel(300, 200), kRedPixel) << "the other program is still above the main window";
 }
 
+// With only this program's windows on the server, the window below the
+// active one that goes takes over, as with others' windows among them.
+TEST_F(Activation, HidingTheActiveWindowActivatesTheOneBelowItAmongOurOwn)
+{
+    HWND bottom = m_recorder.Create(u"Bottom", WS_VISIBLE);
+    HWND middle = m_recorder.Create(u"Middle", WS_VISIBLE);
+    HWND top = m_recorder.Create(u"Top", WS_VISIBLE);
+    ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == top; }));
+    SetWindowPos(bottom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(top, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), middle);
+    EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == middle; }));
+}
+
 TEST_F(Activation, LosingTheForegroundToAnotherProgramAndGettingItBackIsTold)
 {
     HWND main = CreateMain();

@@ -283,31 +283,54 @@ TEST_F(WindowDirectory, WindowsBeyondWhatItKeepsAreStillFoundRight)
 // time as the display thread feeds them: a window that ends is told of
 // twice, on itself and then as a child of the root, and a send to it fails
 // at the first; by then nothing finds it any more.
-TEST_F(WindowDirectory, AWindowThatEndsIsForgottenAtTheFirstTellingOfIt)
-{
-    auto connection = ce::XConnection::Open("");
-    ASSERT_TRUE(connection);
-    ce::WindowDirectory directory(*connection);
-    directory.Start();
+// A directory of the test's own on a connection of its own, fed its events
+// one at a time by the test.
+class OwnDirectory {
+public:
+    OwnDirectory()
+        : m_connection(ce::XConnection::Open(""))
+    {
+        if (m_connection) {
+            m_directory = std::make_unique<ce::WindowDirectory>(*m_connection);
+            m_directory->Start();
+        }
+    }
+
+    bool ready() const { return m_directory != nullptr; }
+    ce::WindowDirectory& directory() { return *m_directory; }
+
     // Handles events until `done` holds after one of them (or with none
     // waiting, given null).
-    auto handle_until = [&](const std::function<bool(const XEvent*)>& done) {
+    bool HandleUntil(const std::function<bool(const XEvent*)>& done)
+    {
         auto until = std::chrono::steady_clock::now() + kServerPatience;
         while (std::chrono::steady_clock::now() < until) {
-            connection->Flush();
+            m_connection->Flush();
             XEvent event;
-            while (connection->events().Next(event)) {
-                directory.Handle(event);
+            while (m_connection->events().Next(event)) {
+                m_directory->Handle(event);
                 if (done(&event))
                     return true;
             }
             if (done(nullptr))
                 return true;
-            pollfd fd { connection->fd(), POLLIN, 0 };
+            pollfd fd { m_connection->fd(), POLLIN, 0 };
             poll(&fd, 1, 20);
         }
         return false;
-    };
+    }
+
+private:
+    std::unique_ptr<ce::XConnection> m_connection;
+    std::unique_ptr<ce::WindowDirectory> m_directory;
+};
+
+TEST_F(WindowDirectory, AWindowThatEndsIsForgottenAtTheFirstTellingOfIt)
+{
+    OwnDirectory own;
+    ASSERT_TRUE(own.ready());
+    ce::WindowDirectory& directory = own.directory();
+    auto handle_until = [&](const std::function<bool(const XEvent*)>& done) { return own.HandleUntil(done); };
 
     testing_support::PeerProcess peer("EndingPeer", "EndingPeer");
     ASSERT_TRUE(peer.hwnd());
@@ -325,6 +348,57 @@ TEST_F(WindowDirectory, AWindowThatEndsIsForgottenAtTheFirstTellingOfIt)
     })) << "the window's own telling of its end";
     EXPECT_FALSE(found());
     EXPECT_EQ(directory.Contains(window), std::optional<bool>(false));
+}
+
+// Whether another program has a window of the terminal below the root, as
+// far as the events told: a window that carries the terminal's class in
+// any form counts (one too long for the device, or not text, too), a bare
+// X window does not, and one that went counts no more.
+TEST_F(WindowDirectory, TellsWhetherAnotherProgramHasAWindowOfTheTerminal)
+{
+    OwnDirectory own;
+    ASSERT_TRUE(own.ready());
+    ce::WindowDirectory& directory = own.directory();
+    ::Display* other = m_display.get();
+    const Atom class_atom = XInternAtom(other, "_W32_CLASS", False);
+    const Atom utf8 = XInternAtom(other, "UTF8_STRING", False);
+    struct Case {
+        const char* name;
+        Atom type; // None: no class at all
+        std::string value;
+        bool counts;
+    };
+    const Case cases[] = {
+        { "a bare window", None, "", false },
+        { "a class", utf8, "Quilmet", true },
+        { "a class of another type", XA_STRING, "Quilmet", true },
+        { "a class longer than the device allows", utf8, std::string(300, 'c'), true },
+    };
+    ASSERT_TRUE(own.HandleUntil([&](const XEvent*) { return directory.Settled(); }));
+    EXPECT_TRUE(directory.OnlyOwnTerminalWindows()) << "a server with no program on it";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::Window window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+        if (c.type != None) {
+            XChangeProperty(other, window, class_atom, c.type, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(c.value.data()), static_cast<int>(c.value.size()));
+        }
+        // Its class is set before the directory hears of the window and
+        // reads it.
+        XSync(other, False);
+        ASSERT_TRUE(own.HandleUntil([&](const XEvent* event) {
+            return event && event->type == CreateNotify && event->xcreatewindow.window == window;
+        }));
+        EXPECT_FALSE(directory.OnlyOwnTerminalWindows()) << "while its class is still being read";
+        ASSERT_TRUE(own.HandleUntil([&](const XEvent*) { return directory.Settled(); }));
+        EXPECT_EQ(directory.OnlyOwnTerminalWindows(), !c.counts);
+        XDestroyWindow(other, window);
+        XSync(other, False);
+        ASSERT_TRUE(own.HandleUntil([&](const XEvent* event) {
+            return event && event->type == DestroyNotify && event->xdestroywindow.window == window;
+        }));
+        EXPECT_TRUE(directory.OnlyOwnTerminalWindows()) << "once it went";
+    }
 }
 
 }
