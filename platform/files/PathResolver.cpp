@@ -5,6 +5,11 @@
 #include "platform/files/DirectoryCache.h"
 #include "platform/files/HostVolumes.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace ce {
 
 namespace {
@@ -110,19 +115,85 @@ enum class ParentSearch {
     Failed,  // the device root is gone: the last error is set
 };
 
-// Walks the folders one by one, matching each without regard to case.
-ParentSearch WalkToParent(const std::string& root, const std::vector<WString>& parts, const NamesAsGiven& given,
+// The folders that walks of this thread found without regard to case, by
+// the host names as they were given for them, the latest first. The files
+// of a folder are mostly looked up one after the other, and a tree copy
+// names each of them, and each folder below, from a folder spelt otherwise
+// than it is stored ("\\Residentflash"): each then takes one look at the
+// deepest folder on its way that was found before instead of a walk from
+// the root. A folder is taken only while the same folder stands at its
+// host path and none stands at the name as given (a name as given wins, as
+// in the walk). Kept per thread, so that threads copying at once never
+// wait for it.
+struct WalkedFolder {
+    std::string given;
+    std::string host;
+    dev_t device { 0 };
+    ino_t inode { 0 };
+};
+
+constexpr std::size_t kWalkedFolders = 16;
+
+struct WalkedFolders {
+    std::vector<WalkedFolder> latest_first;
+
+    void Remember(const std::string& given, const Folder& folder)
+    {
+        std::erase_if(latest_first, [&](const WalkedFolder& walked) { return walked.given == given; });
+        if (latest_first.size() >= kWalkedFolders)
+            latest_first.pop_back();
+        latest_first.insert(
+            latest_first.begin(), WalkedFolder { given, folder.host, folder.info.st_dev, folder.info.st_ino });
+    }
+
+    // The deepest folder remembered on the way to `given_parent` that still
+    // holds, and how many folders of the path it stands for; none when no
+    // remembered folder does. `given_parent` itself is known not to be
+    // there as given.
+    std::optional<std::size_t> Take(const std::string& root, const std::string& given_parent, Folder& folder)
+    {
+        const WalkedFolder* deepest = nullptr;
+        for (const WalkedFolder& walked : latest_first) {
+            const bool on_the_way = given_parent.size() >= walked.given.size()
+                && given_parent.compare(0, walked.given.size(), walked.given) == 0
+                && (given_parent.size() == walked.given.size() || given_parent[walked.given.size()] == '/');
+            if (on_the_way && (!deepest || walked.given.size() > deepest->given.size()))
+                deepest = &walked;
+        }
+        if (!deepest)
+            return std::nullopt;
+        struct stat info {};
+        if (::stat(deepest->host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != deepest->device
+            || info.st_ino != deepest->inode)
+            return std::nullopt;
+        struct stat as_given {};
+        if (deepest->given.size() != given_parent.size() && ::stat(deepest->given.c_str(), &as_given) == 0)
+            return std::nullopt;
+        folder.host = deepest->host;
+        folder.info = info;
+        return static_cast<std::size_t>(std::count(deepest->given.begin() + static_cast<std::ptrdiff_t>(root.size()),
+            deepest->given.end(), '/'));
+    }
+};
+
+thread_local WalkedFolders t_walked;
+
+// Walks the folders one by one from the `from`-th, in `parent`, matching
+// each without regard to case.
+ParentSearch WalkToParent(const std::vector<WString>& parts, std::size_t from, const NamesAsGiven& given,
     Folder& parent, ResolvedPath& out)
 {
-    parent.host = root;
-    if (::stat(parent.host.c_str(), &parent.info) != 0) {
-        SetLastError(ERROR_NOT_READY);
-        return ParentSearch::Failed;
+    // Where each folder's name as given ends in `given.parent`.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = given.parent.size(); ends.size() + 1 < parts.size();) {
+        ends.insert(ends.begin(), at);
+        at = given.parent.rfind('/', at - 1);
     }
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    for (std::size_t i = from; i + 1 < parts.size(); ++i) {
         std::string next = parent.host + "/" + Utf8FromWide(parts[i]);
         struct stat next_stat {};
-        if (::stat(next.c_str(), &next_stat) != 0) {
+        bool found_as_given = ::stat(next.c_str(), &next_stat) == 0;
+        if (!found_as_given) {
             auto actual = DirectoryCache::Instance().Find(parent.host, parent.info, parts[i], next_stat);
             if (!actual) {
                 out.host = given.path;
@@ -138,38 +209,11 @@ ParentSearch WalkToParent(const std::string& root, const std::vector<WString>& p
         }
         parent.host = std::move(next);
         parent.info = next_stat;
+        const std::string given_here = given.parent.substr(0, ends[i]);
+        if (given_here != parent.host)
+            t_walked.Remember(given_here, parent);
     }
     return ParentSearch::Found;
-}
-
-// The folder that the last walk of this thread found, and the host names
-// as they were given for it. The files of a folder are mostly looked up one
-// after the other, and a tree copy names each of them from a folder spelt
-// otherwise than it is stored ("\Residentflash"): each of them then takes
-// one look at the folder that was found instead of a walk from the root.
-// The folder is taken only while the same folder stands at its host path.
-// Kept per thread, so that threads copying at once never wait for it.
-struct WalkedFolder {
-    std::string given;
-    std::string host;
-    dev_t device { 0 };
-    ino_t inode { 0 };
-};
-
-thread_local WalkedFolder t_last_walk;
-
-bool TakeLastWalk(const std::string& given_parent, Folder& parent)
-{
-    const WalkedFolder& last = t_last_walk;
-    if (last.given.empty() || last.given != given_parent)
-        return false;
-    struct stat info {};
-    if (::stat(last.host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != last.device
-        || info.st_ino != last.inode)
-        return false;
-    parent.host = last.host;
-    parent.info = info;
-    return true;
 }
 
 // The folder that holds the last component: the one named as given when
@@ -179,12 +223,19 @@ ParentSearch FindParent(const std::string& root, const std::vector<WString>& par
 {
     parent.host = given.parent;
     as_given = ::stat(parent.host.c_str(), &parent.info) == 0 && S_ISDIR(parent.info.st_mode);
-    if (as_given || TakeLastWalk(given.parent, parent))
+    if (as_given)
         return ParentSearch::Found;
-    ParentSearch search = WalkToParent(root, parts, given, parent, out);
-    if (search == ParentSearch::Found)
-        t_last_walk = { given.parent, parent.host, parent.info.st_dev, parent.info.st_ino };
-    return search;
+    std::size_t from = 0;
+    if (std::optional<std::size_t> covered = t_walked.Take(root, given.parent, parent)) {
+        from = *covered;
+    } else {
+        parent.host = root;
+        if (::stat(parent.host.c_str(), &parent.info) != 0) {
+            SetLastError(ERROR_NOT_READY);
+            return ParentSearch::Failed;
+        }
+    }
+    return WalkToParent(parts, from, given, parent, out);
 }
 
 // The last component in its folder: a pattern as it stands, an existing

@@ -248,6 +248,39 @@ TEST_F(FileApi, AFolderFoundWithoutRegardToCaseIsLookedForAgainWhenTheHostChange
     }
 }
 
+// A folder found without regard to case on the way to one file serves the
+// lookups of files in the folders below it, as long as it stands where it
+// was found and no folder stands at the name as given.
+TEST_F(FileApi, AFolderFoundOnTheWayServesTheLookupsBelowItUntilTheHostChangesIt)
+{
+    struct Case {
+        const char* change;
+        std::function<void(const TempDevice&)> make;
+        const char* reached; // what "\flash\img\b.bmp" then holds
+    };
+    const Case cases[] = {
+        { "nothing changes", [](const TempDevice&) {}, "b" },
+        { "another folder takes its place",
+            [](const TempDevice& device) {
+                std::filesystem::rename(device.Host("Flash"), device.Host("Gone"));
+                device.WriteFile("FLASH/IMG/b.bmp", "second");
+            },
+            "second" },
+        { "the folder as named appears beside it, holding the rest otherwise spelt",
+            [](const TempDevice& device) { device.WriteFile("flash/IMG/b.bmp", "exact"); }, "exact" },
+        { "the folder is gone", [](const TempDevice& device) { std::filesystem::remove_all(device.Host("Flash")); },
+            "<missing>" },
+    };
+    for (const Case& c : cases) {
+        TempDevice device;
+        device.WriteFile("Flash/Map/a.dat", "a");
+        device.WriteFile("Flash/Img/b.bmp", "b");
+        EXPECT_EQ(GetFile(u"\\flash\\map\\a.dat"), "a") << c.change;
+        c.make(device);
+        EXPECT_EQ(GetFile(u"\\flash\\img\\b.bmp"), c.reached) << c.change;
+    }
+}
+
 TEST_F(FileApi, HostChangesAreSeenRightAfterALookup)
 {
     m_device.MakeFolder("Data");
