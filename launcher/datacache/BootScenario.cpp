@@ -37,12 +37,30 @@ void PrepareLeftover(const WalkEntry& file)
     }
 }
 
+// Whether the deleting passes would delete the file: its name holds either
+// text anywhere, in any case.
+bool NamedLikeALeftover(const WalkEntry& file)
+{
+    const ce::WString name = ce::LowerCaseCopy(file.name());
+    return name.find(kOldSuffix) != ce::WString::npos || name.find(kNewSuffix) != ce::WString::npos;
+}
+
 }
 
 void CleanUpFlashLeftovers()
 {
     for (const char16_t* folder : { navigation::kFlashData, navigation::kFlashData2 }) {
-        WalkFolderTree(folder, { .log_too_long = false, .file_paths = true }, { .file = PrepareLeftover });
+        bool leftovers = false;
+        WalkOutcome walked = WalkFolderTree(folder, { .log_too_long = false, .file_paths = true },
+            { .file = [&leftovers](const WalkEntry& file) {
+                leftovers = leftovers || NamedLikeALeftover(file);
+                PrepareLeftover(file);
+            } });
+        // A tree that holds no leftover, that the walk could search whole
+        // and in which it passed nothing over, is as the walk found it: the
+        // deleting passes would find nothing to delete and nothing to tell.
+        if (!leftovers && walked.every_folder_searched && walked.too_long == 0)
+            continue;
         DeleteMatchingFiles(folder, u".old");
         DeleteMatchingFiles(folder, u".new");
     }

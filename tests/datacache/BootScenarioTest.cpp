@@ -95,6 +95,22 @@ TEST_F(BootScenario, LeftoversOfInterruptedCopiesAreCleanedAndLostOriginalsPutBa
     }
 }
 
+// The clean-up deletes every file with either text anywhere in its name,
+// also when nothing else in its tree is a leftover.
+TEST_F(BootScenario, AFileNamedLikeALeftoverGoesAlsoWhenItIsTheOnlyOne)
+{
+    for (const char* name : { "e.old.dat", "F.NEW.bak", "h.Old.x" }) {
+        NavigationDevice device;
+        device.WriteFile("ResidentFlash/VXRoad2/keep.dat", "kept");
+        device.WriteFile(std::string("ResidentFlash/VXRoad2/") + name, "leftover");
+        FileInventory inventory;
+        UseMemoryDisk(inventory);
+        EXPECT_EQ(device.Files("ResidentFlash"), (Files { { "VXRoad2/keep.dat", "kept" } })) << name;
+        EXPECT_EQ(device.LogCount(std::string("\r\nDelete a file [\\Residentflash\\VXRoad2\\") + name + "] - Result [TRUE]"), 1)
+            << name;
+    }
+}
+
 TEST_F(BootScenario, AMissingMemoryDiskFolderIsCreated)
 {
     UseMemoryDisk(m_inventory);
