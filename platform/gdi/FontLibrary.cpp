@@ -114,6 +114,25 @@ void FontLibrary::FindKoreanFaces()
     std::lock_guard lock(m_mutex);
     for (bool bold : { true, false })
         Korean(bold, false);
+    if (m_families)
+        return;
+    FcPattern* any = FcPatternCreate();
+    FcObjectSet* families = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = any && families ? FcFontList(nullptr, any, families) : nullptr;
+    if (fonts) {
+        std::set<WString> names;
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* name = nullptr;
+            for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+                names.insert(FoldedCopy(WideFromUtf8(reinterpret_cast<const char*>(name))));
+        }
+        m_families = std::move(names);
+        FcFontSetDestroy(fonts);
+    }
+    if (families)
+        FcObjectSetDestroy(families);
+    if (any)
+        FcPatternDestroy(any);
 }
 
 const FontInstance::FaceFile& FontLibrary::Korean(bool bold, bool italic)
@@ -140,7 +159,10 @@ std::shared_ptr<FontInstance> FontLibrary::Resolve(const LOGFONTW& logfont)
         // The face asked for when the host has it, else the Korean face; the
         // Korean face also stands behind every character the first lacks.
         FontInstance::FaceFile korean = Korean(bold, italic);
-        FontInstance::FaceFile primary = family.empty() ? FontInstance::FaceFile() : Find(family, bold, italic, false);
+        // A family no font of the host has matches nothing of its own.
+        const bool host_lacks_it = m_families && !m_families->count(FoldedCopy(WideFromUtf8(family)));
+        FontInstance::FaceFile primary
+            = family.empty() || host_lacks_it ? FontInstance::FaceFile() : Find(family, bold, italic, false);
         if (primary.path.empty())
             primary = korean;
         faces = m_faces.emplace(key, std::make_pair(primary, korean)).first;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/core/WideString.h"
 #include "platform/gdi/FontInstance.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -28,7 +31,9 @@ public:
 
     std::shared_ptr<FontInstance> Resolve(const LOGFONTW& logfont);
     // Finds the upright Korean faces that the terminal's texts fall back
-    // on, bold and regular, ahead of the first text that needs them.
+    // on, bold and regular, ahead of the first text that needs them, and
+    // the families the host has: a face asked for by a family that no font
+    // of the host has then goes to the Korean face without a match.
     void FindKoreanFaces();
 
     // FreeType faces are not thread-safe; every FreeType call holds this.
@@ -47,6 +52,9 @@ private:
     std::mutex m_freetype_mutex;
     std::mutex m_mutex;
     std::map<std::pair<bool, bool>, FontInstance::FaceFile> m_korean;
+    // Every family name of every font of the host, folded to one case;
+    // none until FindKoreanFaces lists them.
+    std::optional<std::set<WString>> m_families;
     std::map<std::tuple<std::string, bool, bool>, std::pair<FontInstance::FaceFile, FontInstance::FaceFile>> m_faces;
     std::map<std::tuple<std::string, int, LONG, bool, bool>, std::shared_ptr<FontInstance>> m_instances;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/core/WideString.h"
 #include "platform/gdi/FontInstance.h"
+#include "platform/gdi/FontLibrary.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/TextLayout.h"
 #include "platform/gdi/TextRenderer.h"
@@ -156,6 +157,30 @@ TEST(Fonts, AnInstalledLatinFaceStillShowsHangulThroughTheKoreanFace)
     auto instance = font.instance();
     EXPECT_EQ(instance->family(), "DejaVu Sans");
     EXPECT_FALSE(instance->GlyphFor(U'한').missing);
+}
+
+// Once the host's families are listed ahead (as a program on a screen has
+// them listed), a family is looked up in that list, in any case: one the
+// host has is still its own face, one it lacks is the Korean face.
+TEST(Fonts, FamiliesListedAheadGiveTheFacesAMatchGives)
+{
+    ce::FontLibrary::Instance().FindKoreanFaces();
+    struct Case {
+        const char16_t* family;
+        LONG height;
+        const char* expected;
+    };
+    const Case cases[] = { { u"dejavu SANS", 21, "DejaVu Sans" }, { u"No Such Family", 23, "Nanum" } };
+    for (const Case& c : cases) {
+        Canvas canvas(10, 10, RGB(0, 0, 0));
+        LOGFONTW logfont = LauncherFont(c.height, FW_NORMAL);
+        std::memset(logfont.lfFaceName, 0, sizeof logfont.lfFaceName);
+        std::memcpy(logfont.lfFaceName, c.family, std::char_traits<char16_t>::length(c.family) * sizeof(char16_t));
+        SelectedFont font(canvas.dc(), logfont);
+        auto instance = font.instance();
+        ASSERT_TRUE(instance && instance->valid());
+        EXPECT_NE(instance->family().find(c.expected), std::string::npos) << instance->family();
+    }
 }
 
 TEST(DrawText, CentredSingleLineLikeTheVolumeNumber)
