@@ -6,12 +6,13 @@
 #include "platform/x11/X11Handles.h"
 #include "platform/x11/XConnection.h"
 #include "platform/x11/XErrorTrap.h"
+#include "platform/x11/XEventReader.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace ce {
@@ -61,21 +62,23 @@ namespace {
 
 // Moves the pointer to the point and presses, releases or both, then
 // waits until the server has taken it all: one question whether it offers
-// the input at all, one wait at the end.
-bool SendPointer(::Display* display, int screen, int x, int y, bool press, bool release)
+// the input at all (asked once for the connection), one wait at the end.
+// Through XCB beneath Xlib, after what Xlib holds back, so that the input
+// follows the requests made before it.
+bool SendPointer(XConnection& connection, int x, int y, bool press, bool release)
 {
-    int event_base = 0;
-    int error_base = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor))
+    xcb_connection_t* xcb = connection.events().xcb();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(xcb, &xcb_test_id);
+    if (!extension || !extension->present)
         return false;
-    XTestFakeMotionEvent(display, screen, x, y, CurrentTime);
+    connection.Flush();
+    xcb_test_fake_input(xcb, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, static_cast<xcb_window_t>(connection.root()),
+        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
     if (press)
-        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+        xcb_test_fake_input(xcb, XCB_BUTTON_PRESS, XCB_BUTTON_INDEX_1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     if (release)
-        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
-    XSync(display, False);
+        xcb_test_fake_input(xcb, XCB_BUTTON_RELEASE, XCB_BUTTON_INDEX_1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    XSync(connection.display(), False);
     return true;
 }
 
@@ -86,7 +89,7 @@ bool X11Tools::FakePointer(int x, int y, bool pressed)
     bool done = false;
     m_thread.Call([&] {
         if (!m_connection.lost())
-            done = SendPointer(m_connection.display(), m_connection.screen(), x, y, pressed, !pressed);
+            done = SendPointer(m_connection, x, y, pressed, !pressed);
     });
     return done;
 }
@@ -96,7 +99,7 @@ bool X11Tools::FakeTap(int x, int y)
     bool done = false;
     m_thread.Call([&] {
         if (!m_connection.lost())
-            done = SendPointer(m_connection.display(), m_connection.screen(), x, y, true, true);
+            done = SendPointer(m_connection, x, y, true, true);
     });
     return done;
 }
