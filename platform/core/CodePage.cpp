@@ -236,4 +236,12 @@ std::string AnsiFromWide(WStringView text)
     return EncodeAnsi(text, "?", used);
 }
 
+void PrepareAnsiCodePage()
+{
+    // Kept open for good: the system unloads a converter's module a while
+    // after its last user lets go, and each thread opens its own.
+    static const iconv_t kept = iconv_open("UTF-16LE", "CP949");
+    (void)kept;
+}
+
 }

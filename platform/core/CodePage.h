@@ -29,4 +29,9 @@ namespace ce {
 WString WideFromAnsi(std::string_view text);
 std::string AnsiFromWide(WStringView text);
 
+// Loads the system's converters of the ANSI code page for good, so that the
+// first conversion of a text with Korean in it does not wait for them: for
+// a thread that sets a program up ahead of its first window.
+void PrepareAnsiCodePage();
+
 }

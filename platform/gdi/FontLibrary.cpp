@@ -1,5 +1,6 @@
 #include "platform/gdi/FontLibrary.h"
 
+#include "platform/core/CodePage.h"
 #include "platform/core/WideString.h"
 
 #include <fontconfig/fontconfig.h>
@@ -13,9 +14,9 @@ namespace ce {
 
 namespace {
 
-// The font set-up started ahead of the first text. A process that ends
-// while it runs waits for it at exit rather than cutting it off inside
-// fontconfig.
+// The set-up of texts started ahead of the first one: the code page's
+// converters, then the fonts. A process that ends while it runs waits for
+// it at exit rather than cutting it off inside fontconfig.
 class Preparation {
 public:
     ~Preparation()
@@ -28,7 +29,12 @@ public:
     {
         std::call_once(m_once, [this] {
             try {
-                m_thread = std::thread([] { FontLibrary::Instance().FindKoreanFaces(); });
+                m_thread = std::thread([] {
+                    // The program's texts come first: its configuration is
+                    // read in the code page before its first paint.
+                    PrepareAnsiCodePage();
+                    FontLibrary::Instance().FindKoreanFaces();
+                });
             } catch (const std::system_error&) {
                 // Without a thread the set-up happens at the first text.
             }

@@ -22,11 +22,11 @@ class FontLibrary {
 public:
     static FontLibrary& Instance();
 
-    // Sets fontconfig up and finds the Korean faces on a thread of its
-    // own, once per process: fontconfig reads its whole configuration
-    // before it answers a first question, which would otherwise hold up a
-    // program's first paint. A process asks for this as soon as it
-    // registers a window class on a screen.
+    // Loads the code page's converters, sets fontconfig up and finds the
+    // Korean faces on a thread of its own, once per process: fontconfig
+    // reads its whole configuration before it answers a first question,
+    // which would otherwise hold up a program's first paint. A process
+    // asks for this as soon as it registers a window class on a screen.
     static void PrepareAhead();
 
     std::shared_ptr<FontInstance> Resolve(const LOGFONTW& logfont);
