@@ -119,7 +119,7 @@ enum class ParentSearch {
 // the host names as they were given for them, the latest first. The files
 // of a folder are mostly looked up one after the other, and a tree copy
 // names each of them, and each folder below, from a folder spelt otherwise
-// than it is stored ("\\Residentflash"): each then takes one look at the
+// than it is stored ("\Residentflash"): each then takes one look at the
 // deepest folder on its way that was found before instead of a walk from
 // the root. A folder is taken only while the same folder stands at its
 // host path and none stands at the name as given (a name as given wins, as
@@ -192,8 +192,7 @@ ParentSearch WalkToParent(const std::vector<WString>& parts, std::size_t from, c
     for (std::size_t i = from; i + 1 < parts.size(); ++i) {
         std::string next = parent.host + "/" + Utf8FromWide(parts[i]);
         struct stat next_stat {};
-        bool found_as_given = ::stat(next.c_str(), &next_stat) == 0;
-        if (!found_as_given) {
+        if (::stat(next.c_str(), &next_stat) != 0) {
             auto actual = DirectoryCache::Instance().Find(parent.host, parent.info, parts[i], next_stat);
             if (!actual) {
                 out.host = given.path;
