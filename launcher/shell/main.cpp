@@ -8,7 +8,6 @@
 #include "platform/core/WideString.h"
 #include "platform/devices/MainModule.h"
 #include "platform/devices/TerminalDevices.h"
-#include "platform/gdi/FontLibrary.h"
 #include "platform/window/ServiceNotifier.h"
 #include "platform/x11/X11Display.h"
 #include "shell/CommandLine.h"
@@ -50,14 +49,7 @@ int main(int argc, char** argv)
         return *exit_code;
     ce::TerminalDevices::Install();
     const char* display = std::getenv("DISPLAY");
-    const bool on_screen = !options->headless && display && *display;
-    // The device's system has its fonts ready when a program starts: their
-    // set-up (fontconfig reads its whole configuration first) runs beside
-    // the connection to the display and the data cache's start, and is
-    // done by the first text.
-    if (on_screen)
-        ce::FontLibrary::PrepareAhead();
-    if (on_screen && !ce::X11Display::InstallIfAvailable()) {
+    if (!options->headless && display && *display && !ce::X11Display::InstallIfAvailable()) {
         std::fprintf(
             stderr, "launcher: cannot open the display \"%s\"; give --headless to run without a window\n", display);
         NKDbgPrintfW(u"\r\nLauncher: cannot open the display \"%s\"", ce::WideFromUtf8(display).c_str());
