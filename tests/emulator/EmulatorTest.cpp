@@ -361,7 +361,9 @@ TEST_F(TerminalOnADesktop, ACardPutInBeforeARestartTakesItsMapDataIntoFlash)
     })) << "a new launcher runs";
     EXPECT_TRUE(WaitFor([&] { return m_device.Exists("ResidentFlash/VXRoad/Map/KOR_New.dat"); }));
     EXPECT_EQ(m_device.ReadFile("ResidentFlash/VXRoad/Map/KOR_New.dat"), "new map data");
-    EXPECT_FALSE(m_device.Exists("SDMMC/kaTrip")) << "and off the card";
+    // The card is emptied once every file reached flash, a moment after
+    // the last one did.
+    EXPECT_TRUE(WaitFor([&] { return !m_device.Exists("SDMMC/kaTrip"); })) << "and off the card";
     EXPECT_TRUE(WaitFor([&] { return SameRegion(TerminalScreen(), AntennaOverBackground(6), kAntenna); }))
         << "the new launcher is told the modem's signal";
 }
