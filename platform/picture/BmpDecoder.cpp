@@ -434,27 +434,30 @@ void DecodeMaskedRow(const std::uint8_t* src, std::uint32_t* dst, int width, int
     }
 }
 
-// Every row of an uncompressed picture, all of them in the file; what their
-// alpha held.
+// One row of an uncompressed picture, `width` pixels; what its alpha held
+// is added to `alpha`.
+void DecodePlainRow(const std::uint8_t* src, std::uint32_t* dst, int width, const Header& header,
+    const Palette& palette, const Channels& channels, AlphaSeen& alpha)
+{
+    if (header.bits <= 8)
+        DecodeIndexedRow(src, dst, width, header.bits, palette);
+    else if (header.bits == 24)
+        DecodeRgbRow(src, dst, width);
+    else if (IsNativeLayout(header, channels))
+        DecodeNativeRow(src, dst, width, channels.alpha.mask != 0, alpha);
+    else
+        DecodeMaskedRow(src, dst, width, header.bits, channels, alpha);
+}
+
 // Rows [first, first + count) of an uncompressed picture, from `pixels`,
 // which begins with the first of them; what their alpha held is added to
 // `alpha`.
 void DecodePlainRows(Bytes pixels, int first, int count, std::size_t stride, const Header& header,
     const Palette& palette, const Channels& channels, DecodedImage& out, AlphaSeen& alpha)
 {
-    const bool native = IsNativeLayout(header, channels);
-    const bool with_alpha = channels.alpha.mask != 0;
     for (int row = first; row < first + count; ++row) {
         const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(row - first) * stride;
-        std::uint32_t* dst = PictureRow(out, header.top_down, row);
-        if (header.bits <= 8)
-            DecodeIndexedRow(src, dst, out.width, header.bits, palette);
-        else if (header.bits == 24)
-            DecodeRgbRow(src, dst, out.width);
-        else if (native)
-            DecodeNativeRow(src, dst, out.width, with_alpha, alpha);
-        else
-            DecodeMaskedRow(src, dst, out.width, header.bits, channels, alpha);
+        DecodePlainRow(src, PictureRow(out, header.top_down, row), out.width, header, palette, channels, alpha);
     }
 }
 
@@ -605,7 +608,6 @@ bool BmpRows::DecodeRows(const ReadAt& read_at, int first, int count, int first_
         || first_column + columns > width)
         return false;
     const Channels channels = ChannelsOf(header);
-    const bool native = IsNativeLayout(header, channels);
     AlphaSeen unused;
     const std::size_t stride = StrideOf(header);
     constexpr std::size_t kPiece = 64 * 1024;
@@ -634,14 +636,7 @@ bool BmpRows::DecodeRows(const ReadAt& read_at, int first, int count, int first_
             const std::uint8_t* src = piece.get() + static_cast<std::size_t>(i) * stride;
             std::uint32_t* target = row_out(picture_row);
             std::uint32_t* dst = whole_row ? whole_row.get() : target;
-            if (header.bits <= 8)
-                DecodeIndexedRow(src, dst, width, header.bits, m_layout->palette);
-            else if (header.bits == 24)
-                DecodeRgbRow(src, dst, width);
-            else if (native)
-                DecodeNativeRow(src, dst, width, false, unused);
-            else
-                DecodeMaskedRow(src, dst, width, header.bits, channels, unused);
+            DecodePlainRow(src, dst, width, header, m_layout->palette, channels, unused);
             for (int x = 0; x < columns; ++x)
                 target[x] = dst[first_column + x] & 0x00FFFFFF;
         }

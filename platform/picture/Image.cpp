@@ -251,36 +251,34 @@ struct Image::PendingRows {
     PendingRows(const PendingRows&) = delete;
     PendingRows& operator=(const PendingRows&) = delete;
 
-    // Up to `wanted` bytes from `offset`; how many were read.
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t wanted) const
+    bool Seek(std::uint64_t offset) const
     {
         LONG high = static_cast<LONG>(offset >> 32);
-        if (SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER
-            && GetLastError() != ERROR_SUCCESS)
-            return 0;
+        return SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN)
+            != INVALID_SET_FILE_POINTER
+            || GetLastError() == ERROR_SUCCESS;
+    }
+
+    // Up to `wanted` bytes from where the file stands; how many were read.
+    std::size_t ReadOn(std::uint8_t* buffer, std::size_t wanted) const
+    {
         DWORD got = 0;
         if (!ReadFile(file, buffer, static_cast<DWORD>(wanted), &got, nullptr))
             return 0;
         return got;
     }
 
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t wanted) const
+    {
+        return Seek(offset) ? ReadOn(buffer, wanted) : 0;
+    }
+
     // The rows decoded as they are read; false when the file no longer
     // holds them all.
     bool Read(const BmpRows& layout, DecodedImage& out) const
     {
-        LONG high = static_cast<LONG>(layout.offset() >> 32);
-        if (SetFilePointer(file, static_cast<LONG>(layout.offset() & 0xFFFFFFFF), &high, FILE_BEGIN)
-                == INVALID_SET_FILE_POINTER
-            && GetLastError() != ERROR_SUCCESS)
-            return false;
-        return layout.Decode(
-            [this](std::uint8_t* buffer, std::size_t wanted) -> std::size_t {
-                DWORD got = 0;
-                if (!ReadFile(file, buffer, static_cast<DWORD>(wanted), &got, nullptr))
-                    return 0;
-                return got;
-            },
-            out);
+        return Seek(layout.offset())
+            && layout.Decode([this](std::uint8_t* buffer, std::size_t wanted) { return ReadOn(buffer, wanted); }, out);
     }
 
     HANDLE file;
@@ -323,15 +321,20 @@ const DecodedImage& Image::Decoded() const
         return m_image;
     std::shared_ptr<PendingRows> pending = std::move(m_pending);
     DecodedImage decoded;
-    if (pending->Read(*pending->rows, decoded)) {
+    if (pending->Read(*pending->rows, decoded))
         Keep(std::move(decoded), FormatBmp);
-    } else {
-        // The file lost rows after it was checked: the picture shows
-        // nothing from now on, like one that never loaded.
-        m_image = DecodedImage();
-        m_format = FormatUnknown;
-    }
+    else
+        LoseRows();
     return m_image;
+}
+
+void Image::LoseRows() const
+{
+    // The file lost rows after it was checked: the picture shows nothing
+    // from now on, like one that never loaded.
+    m_pending.reset();
+    m_image = DecodedImage();
+    m_format = FormatUnknown;
 }
 
 bool Image::Load(LPCWSTR path, int format)
@@ -430,10 +433,7 @@ std::optional<bool> Image::DrawFromFile(HDC hdc, int x, int y, int width, int he
             static_cast<int>(piece.right - piece.left),
             [&](int row) { return target->Row(static_cast<int>(row + y)) + piece.left; });
         if (!read) {
-            // The file lost rows after it was checked, as in Decoded.
-            m_pending.reset();
-            m_image = DecodedImage();
-            m_format = FormatUnknown;
+            LoseRows();
             return false;
         }
         dc->NoteDrawn(piece);

@@ -79,6 +79,8 @@ private:
     // no longer holds the rows.
     std::optional<bool> DrawFromFile(HDC hdc, int x, int y, int width, int height) const;
     void Keep(DecodedImage decoded, int format) const;
+    // The file no longer holds the rows it was checked for.
+    void LoseRows() const;
 
     // A stretch [begin, end) of a row of a picture with alpha: its pixels
     // are copied (all opaque) or blended. What lies between a row's spans
